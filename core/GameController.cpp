@@ -5,7 +5,7 @@
 #include "board_ui/Gu.h"
 #include "core/MatchPorts.h"
 #include "core/TimeUtil.h"
-#include "platform/engine/Debug.h"
+#include "shell/Error.h"
 #include "shell/Prefs.h"
 
 namespace gsd {
@@ -267,7 +267,7 @@ void GameController::NextPlayer() {
 void GameController::AI() {
     const Vector2 target = ai.ChooseTarget(mySquareState, GetScene().Rng());
     if (target == ComputerOpponent::kNoCell) {
-        Debug::LogError("GameController.AI: no square left to fire at");
+        Error("GameController", "AI", "no-target-left", false);
         return;
     }
     AIFireOnPosition(static_cast<int>(target.y), static_cast<int>(target.x));
@@ -305,16 +305,17 @@ bool GameController::MultiplayerSetOpponentShip(int id, int row, int col, int or
             return true;
         }
     }
-    Debug::LogError("GameController.MultiplayerSetOpponentShip: placement outside the grid or fleet (id " +
-                    std::to_string(id) + ", row " + std::to_string(row) + ", col " + std::to_string(col) +
-                    ", orientation " + std::to_string(orientation) + ")");
+    Error("GameController", "MultiplayerSetOpponentShip",
+          "ship-out-of-range;\r\nid: " + std::to_string(id) + "\r\nrow: " + std::to_string(row) +
+              "\r\ncol: " + std::to_string(col) + "\r\norientation: " + std::to_string(orientation),
+          false);
     return false;
 }
 
 bool GameController::MultiplayerShotOnPosition(int row, int col) {
     if (!mySquareState.Contains(row, col)) {
-        Debug::LogError("GameController.MultiplayerShotOnPosition: shot outside the grid (row " +
-                        std::to_string(row) + ", col " + std::to_string(col) + ")");
+        Error("GameController", "MultiplayerShotOnPosition",
+              "shot-out-of-range;\r\nrow: " + std::to_string(row) + "\r\ncol: " + std::to_string(col), false);
         return false;
     }
     FireOnPosition(row, col, ships, mySquareState, OpponentPlayer());
@@ -325,7 +326,7 @@ void GameController::MultiplayerPlayerDisconneted(const std::string& /*playerId*
 
 void GameController::SetPlayerName(int player, const std::string& name) {
     if (player != 1 && player != 2) {
-        Debug::LogError("GameController.SetPlayerName: no player " + std::to_string(player));
+        Error("GameController", "SetPlayerName", "player-out-of-range;\r\nplayer: " + std::to_string(player), false);
         return;
     }
     playersName[static_cast<std::size_t>(player - 1)] = name;

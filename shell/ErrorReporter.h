@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+namespace gsd {
+
+// Receives the error reports of the running scene: the application manager sends them to the
+// maker's endpoint and shows the toast.
+class ErrorReporter {
+public:
+    virtual ~ErrorReporter() = default;
+    virtual void Report(std::string_view script, std::string_view method, std::string_view message,
+                        bool showToast) = 0;
+};
+
+}  // namespace gsd

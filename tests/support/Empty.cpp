@@ -1,0 +1,1 @@
+// Lets a test program be declared before its facilities add their test files.
