@@ -1,2 +1,89 @@
 #include <gtest/gtest.h>
-TEST(Placeholder2, Builds) {}
+
+#include "app/AutoPlayer.h"
+#include "app/CommandLine.h"
+#include "app/Simulation.h"
+#include "core/GameController.h"
+#include "shell/Prefs.h"
+
+namespace gsd {
+namespace {
+
+TEST(SimulationTest, TheSameSeedGivesTheSameFigures) {
+    const auto a = SimulateMatches(5, 11);
+    const auto b = SimulateMatches(5, 11);
+    EXPECT_EQ(a.p1Wins, b.p1Wins);
+    EXPECT_EQ(a.shots, b.shots);
+    EXPECT_EQ(a.frames, b.frames);
+    EXPECT_EQ(a.p1Wins + a.p2Wins, 5);
+
+    const auto c = SimulateComputerShots(50, 11);
+    const auto d = SimulateComputerShots(50, 11);
+    EXPECT_EQ(c.meanShots, d.meanShots);
+    EXPECT_EQ(c.max, d.max);
+    EXPECT_LE(c.max, 100);
+    EXPECT_GE(c.median, 19);
+    EXPECT_LE(c.median, c.p95);
+    EXPECT_NE(SimulateComputerShots(50, 12).meanShots, c.meanShots);
+}
+
+// Whole matches through the frame loop: the turns alternate, the winner hit all 19 squares, and the
+// stored statistics add up to the counters of every match.
+TEST(SimulationTest, WholeMatchesKeepTurnsAndStatisticsStraight) {
+    Scene::Options options;
+    options.seed = 77;
+    Scene scene(std::move(options));
+    Scene::Activation active(scene);
+    auto& gc = scene.AddComponent<GameController>();
+    auto& player = scene.AddComponent<AutoPlayer>();
+    scene.Step(0.0f);
+
+    int wins = 0, hits = 0, misses = 0, sunk = 0;
+    for (int match = 0; match < 20; ++match) {
+        gc.Clear();
+        gc.gameState = GameController::GameState::Setup;
+        gc.DeployRandomShipsPosition();
+        player.NewMatch();
+        gc.StartGame();
+        while (gc.gameState == GameController::GameState::Running) scene.Step(0.05f);
+
+        const int mine = gc.ShotHitCount() + gc.ShotMissCount();
+        const int theirs = gc.OpponentShotHitCount() + gc.OpponentShotMissCount();
+        if (gc.GameResult() == GameController::GameResultType::Win) {
+            ++wins;
+            EXPECT_EQ(gc.ShotHitCount(), 19);
+            EXPECT_LT(gc.OpponentShotHitCount(), 19);
+            EXPECT_EQ(mine, theirs + 1) << "player 1 fires first and the turns alternate";
+        } else {
+            EXPECT_EQ(gc.OpponentShotHitCount(), 19);
+            EXPECT_LT(gc.ShotHitCount(), 19);
+            EXPECT_EQ(mine, theirs);
+        }
+        for (const Ship& ship : gc.opponentShips) sunk += ship.Destroyed();
+        hits += gc.ShotHitCount();
+        misses += gc.ShotMissCount();
+        EXPECT_GT(gc.time, 0.7f * static_cast<float>(mine + theirs - 1)) << "every shot waits its turn";
+    }
+    EXPECT_EQ(Prefs::Load("win", 0), wins);
+    EXPECT_EQ(Prefs::Load("lose", 0), 20 - wins);
+    EXPECT_EQ(Prefs::Load("shot_hit_count", 0), hits);
+    EXPECT_EQ(Prefs::Load("shot_miss_count", 0), misses);
+    EXPECT_EQ(Prefs::Load("destroyed_ships_count", 0), sunk);
+}
+
+TEST(CommandLineTest, ReadsTheSimulationOptionsAndRefusesBadOnes) {
+    const CommandLine ok = CommandLine::Parse({"--simulate", "25", "--seed", "9"});
+    EXPECT_TRUE(ok.error.empty());
+    EXPECT_EQ(ok.mode, CommandLine::Mode::Simulate);
+    EXPECT_EQ(ok.simulateCount, 25);
+    EXPECT_EQ(ok.seed, 9u);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--simulate"}, {"--simulate", "x"}, {"--simulate", "-3"}, {"--simulate", "5", "--seed"},
+        {"--simulate", "5", "--seed", "1e3"}, {"--bogus"},
+    };
+    for (const auto& args : bad) EXPECT_FALSE(CommandLine::Parse(args).error.empty()) << args.back();
+}
+
+}  // namespace
+}  // namespace gsd
