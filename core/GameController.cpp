@@ -6,6 +6,7 @@
 #include "core/MatchPorts.h"
 #include "core/TimeUtil.h"
 #include "shell/Error.h"
+#include "shell/EventHandler.h"
 #include "shell/Prefs.h"
 
 namespace gsd {
@@ -42,6 +43,20 @@ void GameController::Awake() {
     mStartedSingleplayerGamesCount = 0;
     mStartedMultiplayerGamesCount = 0;
     mElapsedTime = 0.0f;
+}
+
+void GameController::OnEnable() {
+    EventHandler& events = EventHandler::Of(GetScene());
+    mOrientationSubscription = events.onScreenOrientationChanged.Subscribe(
+        [this](ScreenUtil::Orientation orientation) { HandleScreenOrientationChanged(static_cast<int>(orientation)); });
+    mBannerSubscription =
+        events.onAdBannerVisibilityChanged.Subscribe([this](bool visible) { HandleAdBannerVisibilityChanged(visible); });
+}
+
+void GameController::OnDisable() {
+    EventHandler& events = EventHandler::Of(GetScene());
+    events.onScreenOrientationChanged.Unsubscribe(mOrientationSubscription);
+    events.onAdBannerVisibilityChanged.Unsubscribe(mBannerSubscription);
 }
 
 void GameController::Start() {

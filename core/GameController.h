@@ -158,6 +158,8 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
 
@@ -185,6 +187,8 @@ private:
     int mStartedSingleplayerGamesCount = 0;
     int mStartedMultiplayerGamesCount = 0;
     float mElapsedTime = 0.0f;
+    int mOrientationSubscription = 0;
+    int mBannerSubscription = 0;
 };
 
 const char* ToString(GameController::GameState state);

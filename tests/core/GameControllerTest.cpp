@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "board_ui/Gu.h"
+#include "shell/EventHandler.h"
 #include "shell/Prefs.h"
 #include "tests/core/MatchFixture.h"
 
@@ -262,6 +264,22 @@ TEST_F(GameControllerTest, SoundAndThemePreferencesAreStored) {
     StartSingleplayer();
     gc->OnOpponentSquarePressed(9, 9);
     EXPECT_EQ(Audio().TotalPlayed(), 0u) << "sound off plays nothing";
+}
+
+TEST_F(GameControllerTest, TurningTheScreenMovesTheGridsAndTheShipsWithThem) {
+    PlaceFleetsInRows();
+    scene.GetScreen().width = 1920;
+    scene.GetScreen().height = 1080;
+    EventHandler::ScreenOrientationChanged(ScreenUtil::Orientation::Landscape);
+    EXPECT_EQ(gc->opponentGridOffsetX, 1920 - Gu::Dim(20) - 10 * gc->SquareSize());
+    EXPECT_EQ(gc->ships[2].y, gc->myGridOffsetY + 2 * gc->SquareSize());
+    EXPECT_EQ(gc->opponentShips[2].x, gc->opponentGridOffsetX);
+
+    gc->SetEnabled(false);
+    scene.GetScreen().width = 1080;
+    scene.GetScreen().height = 1920;
+    EventHandler::ScreenOrientationChanged(ScreenUtil::Orientation::Portrait);
+    EXPECT_EQ(gc->opponentGridOffsetX, 1920 - Gu::Dim(20) - 10 * gc->SquareSize()) << "a disabled controller hears nothing";
 }
 
 TEST_F(GameControllerTest, PlayerNamesOutsideTheTwoSlotsAreRefused) {
