@@ -21,6 +21,13 @@ protected:
         PlaceFleetsInRows();
         gc->StartGame();
     }
+    // A running multiplayer match as both devices hold it, with no transport behind it.
+    void StartMultiplayerWithoutPeers() {
+        gc->gameType = GameController::GameType::Multiplayer;
+        gc->InitVars();
+        gc->gameState = State::Running;
+        PlaceFleetsInRows();
+    }
     RecordingGameService service;
 };
 
@@ -137,10 +144,7 @@ TEST_F(GameControllerTest, AccuracyAboveHalfUnlocksAdmiralExactlyHalfDoesNot) {
 
 TEST_F(GameControllerTest, MultiplayerResultsCountInTheInternetKeys) {
     scene.RegisterInstance<GameServicePort>(&service);
-    gc->gameType = GameController::GameType::Multiplayer;
-    gc->InitVars();
-    gc->gameState = State::Running;
-    PlaceFleetsInRows();
+    StartMultiplayerWithoutPeers();
     SinkAllButOneSquare(gc->opponentShips);
     gc->time = 20.0f;
     gc->FireOnPosition(5, 1, gc->opponentShips, gc->opponentSquareState, gc->MyPlayer());
@@ -151,10 +155,7 @@ TEST_F(GameControllerTest, MultiplayerResultsCountInTheInternetKeys) {
 
 TEST_F(GameControllerTest, OpponentSinkingALocalShipInMultiplayerGivesNoRecon) {
     scene.RegisterInstance<GameServicePort>(&service);
-    gc->gameType = GameController::GameType::Multiplayer;
-    gc->InitVars();
-    gc->gameState = State::Running;
-    PlaceFleetsInRows();
+    StartMultiplayerWithoutPeers();
     gc->time = 20.0f;
     gc->currentPlayer = 2;
     EXPECT_TRUE(gc->MultiplayerShotOnPosition(5, 0));
@@ -222,10 +223,7 @@ TEST_F(GameControllerTest, RematchStartsAFreshMatchOnTheSamePlacements) {
 }
 
 TEST_F(GameControllerTest, MultiplayerRematchGivesTheLoserTheFirstShot) {
-    gc->gameType = GameController::GameType::Multiplayer;
-    gc->InitVars();
-    gc->gameState = State::Running;
-    PlaceFleetsInRows();
+    StartMultiplayerWithoutPeers();
     SinkAllButOneSquare(gc->opponentShips);
     gc->FireOnPosition(5, 1, gc->opponentShips, gc->opponentSquareState, gc->MyPlayer());
     ASSERT_EQ(gc->GameResult(), GameController::GameResultType::Win);
