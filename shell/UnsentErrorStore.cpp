@@ -8,8 +8,15 @@ constexpr std::string_view kRecordSeparator = "\xC2\xA7";  // "§"
 constexpr std::string_view kFieldSeparator = "|";
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+        result.append(text, start, at - start).append(to);
+        start = at + from.size();
+    }
+    result.append(text, start, std::string::npos);
+    text = std::move(result);
 }
 
 std::vector<std::string_view> Split(std::string_view text, std::string_view separator) {
