@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/ui/UiComponent.h"
+#include "platform/ui/UiEvent.h"
+
+namespace gsd {
+
+class UiToggleGroup;
+
+// What a player can press. A selectable that is not interactable ignores presses and draws its
+// own image (or, lacking one, its text) dimmed.
+class UiSelectable : public UiComponent {
+public:
+    static constexpr unsigned KINDS = UI_SELECTABLES;
+
+    bool Interactable() const { return mInteractable; }
+    void SetInteractable(bool interactable) { mInteractable = interactable; }
+
+protected:
+    using UiComponent::UiComponent;
+    UiSelectable(const UiSelectable&) = default;
+
+private:
+    bool mInteractable = true;
+};
+
+class UiButton : public UiSelectable {
+public:
+    static constexpr unsigned KINDS = UI_BUTTON;
+
+    UiButton() : UiSelectable(UI_BUTTON) {}
+    std::unique_ptr<UiComponent> Clone() const override;
+
+    UiEvent<>& OnClick() { return mOnClick; }
+    // Runs the click listeners when interactable.
+    void Press() const;
+
+private:
+    UiEvent<> mOnClick;
+};
+
+// An on/off switch. Its optional graphic (a path below the toggle's object, e.g. "Checkmark") is
+// drawn only while it is on. A toggle below an object with a UiToggleGroup belongs to the nearest
+// such group: switching one on switches the others off.
+class UiToggle : public UiSelectable {
+public:
+    static constexpr unsigned KINDS = UI_TOGGLE;
+
+    UiToggle() : UiSelectable(UI_TOGGLE) {}
+    std::unique_ptr<UiComponent> Clone() const override;
+
+    bool IsOn() const { return mIsOn; }
+    // Runs onValueChanged when the value changes; switching on first switches the group's other
+    // toggles off (each runs its own listeners).
+    void SetIsOn(bool on);
+    // A player's press: flips the value, except that the last toggle on in a group that does not
+    // allow all off stays on.
+    void Press();
+    UiEvent<bool>& OnValueChanged() { return mOnValueChanged; }
+
+    const std::string& GraphicPath() const { return mGraphicPath; }
+    void SetGraphicPath(std::string path) { mGraphicPath = std::move(path); }
+    UiObject* Graphic() const;
+    UiToggleGroup* Group() const;
+
+private:
+    bool mIsOn = false;
+    std::string mGraphicPath;
+    UiEvent<bool> mOnValueChanged;
+};
+
+class UiToggleGroup : public UiComponent {
+public:
+    static constexpr unsigned KINDS = UI_TOGGLE_GROUP;
+
+    UiToggleGroup() : UiComponent(UI_TOGGLE_GROUP) {}
+    std::unique_ptr<UiComponent> Clone() const override { return std::make_unique<UiToggleGroup>(*this); }
+
+    bool AllowSwitchOff() const { return mAllowSwitchOff; }
+    void SetAllowSwitchOff(bool allow) { mAllowSwitchOff = allow; }
+    // Switches off every member but `keep`.
+    void SwitchOffAllBut(const UiToggle& keep) const;
+
+private:
+    bool mAllowSwitchOff = false;
+};
+
+// A one-line text box. It shows its value through the UiText at TextComponentPath() (tags shown
+// as typed, masked for passwords), and activates the object at PlaceholderPath() while empty.
+class UiInputField : public UiSelectable {
+public:
+    static constexpr unsigned KINDS = UI_INPUT_FIELD;
+
+    enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric, Password, Pin };
+
+    UiInputField() : UiSelectable(UI_INPUT_FIELD) {}
+    std::unique_ptr<UiComponent> Clone() const override;
+
+    const std::string& Text() const { return mText; }
+    // Keeps what the content type and the character limit allow; runs onValueChanged on change.
+    void SetText(std::string_view text);
+    // Typed text (UTF-8) appended under the same rules.
+    void Append(std::string_view typed);
+    // Removes the last character.
+    void Backspace();
+    // Editing ended: runs onEndEdit with the value.
+    void EndEdit();
+
+    // Characters (code points), 0 for no limit.
+    std::size_t CharacterLimit() const { return mCharacterLimit; }
+    void SetCharacterLimit(std::size_t limit);
+    ContentType GetContentType() const { return mContentType; }
+    void SetContentType(ContentType type);
+
+    const std::string& TextComponentPath() const { return mTextComponentPath; }
+    void SetTextComponentPath(std::string path) { mTextComponentPath = std::move(path); }
+    const std::string& PlaceholderPath() const { return mPlaceholderPath; }
+    void SetPlaceholderPath(std::string path) { mPlaceholderPath = std::move(path); }
+    // Writes the value into the text component and shows or hides the placeholder.
+    void RefreshDisplay() const;
+
+    UiEvent<const std::string&>& OnValueChanged() { return mOnValueChanged; }
+    UiEvent<const std::string&>& OnEndEdit() { return mOnEndEdit; }
+
+private:
+    void Assign(std::string text);
+
+    std::string mText;
+    std::size_t mCharacterLimit = 0;
+    ContentType mContentType = ContentType::Standard;
+    std::string mTextComponentPath = "Text";
+    std::string mPlaceholderPath = "Placeholder";
+    UiEvent<const std::string&> mOnValueChanged;
+    UiEvent<const std::string&> mOnEndEdit;
+};
+
+}  // namespace gsd
