@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+
+#include "core/MatchPorts.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Scene.h"
+#include "platform/gui/Texture.h"
+
+namespace gsd {
+
+class UiObject;
+
+// The first screen: single-player, the lobbies, settings, statistics, sound and the rest.
+class MainMenuUI : public Component, public SetupMenuPort {
+public:
+    // "MainMenuPanel" is found under the first child of `sceneObject`.
+    explicit MainMenuUI(UiObject& sceneObject);
+    ~MainMenuUI() override;
+
+    static MainMenuUI* Instance() { return CurrentInstance<MainMenuUI>(); }
+
+    UiObject& panel;
+    std::array<const Texture*, 2> mSoundSprite{};  // sound on, sound off
+
+    void Show();
+    // SetupMenuPort: the set-up screens stop drawing once the match runs.
+    void HideSetup() override;
+    void Singleplayer();
+};
+
+}  // namespace gsd

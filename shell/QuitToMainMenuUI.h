@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/MatchPorts.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Scene.h"
+
+namespace gsd {
+
+class UiObject;
+
+// "Leave the game?" while a match runs.
+class QuitToMainMenuUI : public Component, public BoardOverlayPort {
+public:
+    // "QuitToMainMenuPanel" is found under the first child of `sceneObject`.
+    explicit QuitToMainMenuUI(UiObject& sceneObject);
+    ~QuitToMainMenuUI() override;
+
+    static QuitToMainMenuUI* Instance() { return CurrentInstance<QuitToMainMenuUI>(); }
+
+    UiObject& panel;
+
+    void Show();
+    void Hide();
+    void QuitToMainMenu();
+
+    // BoardOverlayPort
+    bool QuitToMenuDialogShown() const override;
+};
+
+}  // namespace gsd
