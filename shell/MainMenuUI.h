@@ -5,7 +5,7 @@
 #include "core/MatchPorts.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Scene.h"
-#include "platform/gui/Texture.h"
+#include <string>
 
 namespace gsd {
 
@@ -21,7 +21,7 @@ public:
     static MainMenuUI* Instance() { return CurrentInstance<MainMenuUI>(); }
 
     UiObject& panel;
-    std::array<const Texture*, 2> mSoundSprite{};  // sound on, sound off
+    std::array<std::string, 2> mSoundSprite;  // picture names: sound on, sound off
 
     void Show();
     // SetupMenuPort: the set-up screens stop drawing once the match runs.

@@ -5,7 +5,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Vector2.h"
-#include "platform/gui/Texture.h"
+#include <string>
 
 namespace gsd {
 
@@ -23,7 +23,7 @@ public:
     static UIController* Instance() { return CurrentInstance<UIController>(); }
 
     UiObject& canvas;
-    std::array<const Texture*, 3> bgSprites{};  // menu, game (normal theme), game (white theme)
+    std::array<std::string, 3> bgSprites;  // picture names: menu, game (normal theme), game (white theme)
 
     Vector2 canvasReferenceResolution() const;
     float canvasScaler() const;
