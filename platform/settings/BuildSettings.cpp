@@ -1,0 +1,70 @@
+#include "platform/settings/BuildSettings.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace gsd {
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+std::string WebAddress(const Settings& settings, std::string_view key) {
+    std::string url = settings.String(key);
+    const std::size_t schemeLength = StartsWithNoCase(url, "https://") ? 8 : StartsWithNoCase(url, "http://") ? 7 : 0;
+    const bool hasHost = schemeLength > 0 && url.size() > schemeLength && url[schemeLength] != '/';
+    const bool printable = std::none_of(url.begin(), url.end(), [](char c) {
+        return std::iscntrl(static_cast<unsigned char>(c)) || c == ' ';
+    });
+    if (!hasHost || !printable)
+        throw SettingsError(settings.Origin(key) + ": setting '" + std::string(key) +
+                            "' must be an http:// or https:// address with a host and no spaces");
+    return url;
+}
+
+std::string EndpointBase(const Settings& settings, std::string_view key) {
+    std::string url = WebAddress(settings, key);
+    while (url.ends_with('/')) url.pop_back();
+    return url;
+}
+
+double TimeLimit(const Settings& settings, std::string_view key) {
+    const double seconds = settings.Number(key);
+    if (seconds <= 0.0 || seconds > setting::MAX_WEB_REQUEST_TIME_LIMIT_SECONDS)
+        throw SettingsError(settings.Origin(key) + ": setting '" + std::string(key) +
+                            "' must be above 0 and at most " +
+                            std::to_string(setting::MAX_WEB_REQUEST_TIME_LIMIT_SECONDS) + " seconds");
+    return seconds;
+}
+
+}  // namespace
+
+BuildSettings BuildSettings::Read(const Settings& settings) {
+    BuildSettings read;
+    read.errorReportBaseUrl = EndpointBase(settings, setting::ERROR_REPORT_BASE_URL);
+    read.feedbackBaseUrl = EndpointBase(settings, setting::FEEDBACK_BASE_URL);
+    read.connectivityProbeUrl = WebAddress(settings, setting::CONNECTIVITY_PROBE_URL);
+    read.urlAndroidStoreVarnelUrl = WebAddress(settings, setting::URL_ANDROID_STORE_VARNEL_URL);
+    read.urlAndroidStoreAppUrl = WebAddress(settings, setting::URL_ANDROID_STORE_APP_URL);
+    read.webRequestTimeLimitSeconds = TimeLimit(settings, setting::WEB_REQUEST_TIME_LIMIT_SECONDS);
+
+    read.adMobAppId = settings.String(setting::ADMOB_APP_ID);
+    read.adMobBannerAdUnitId = settings.String(setting::ADMOB_BANNER_AD_UNIT_ID);
+    read.adMobInterstitialAdUnitId = settings.String(setting::ADMOB_INTERSTITIAL_AD_UNIT_ID);
+
+    read.achievementDestroyer = settings.String(setting::ACHIEVEMENT_DESTROYER);
+    read.achievementRecon = settings.String(setting::ACHIEVEMENT_RECON);
+    read.achievementNoHesitations = settings.String(setting::ACHIEVEMENT_NO_HESITATIONS);
+    read.achievementAdmiral = settings.String(setting::ACHIEVEMENT_ADMIRAL);
+    read.achievementAdmiralOfTheFleet = settings.String(setting::ACHIEVEMENT_ADMIRAL_OF_THE_FLEET);
+    read.leaderboardSingleplayer = settings.String(setting::LEADERBOARD_SINGLEPLAYER);
+    read.leaderboardMultiplayer = settings.String(setting::LEADERBOARD_MULTIPLAYER);
+    return read;
+}
+
+}  // namespace gsd

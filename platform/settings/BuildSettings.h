@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/settings/Settings.h"
+
+namespace gsd {
+
+// Names of the build settings: the maker's web endpoints and store pages, the connectivity probe,
+// the web request time limit and the identifiers of the maker's accounts. Each build sets them in
+// its settings file (assets/settings.conf by default); game code takes them from BuildSettings and
+// never spells an address or an identifier itself.
+namespace setting {
+// Scheme, host and optional leading path; the application manager appends "/app/error" and "/app/feedback".
+inline constexpr std::string_view ERROR_REPORT_BASE_URL = "error_report_base_url";
+inline constexpr std::string_view FEEDBACK_BASE_URL = "feedback_base_url";
+// Any reliably reachable page; fetched with a plain GET.
+inline constexpr std::string_view CONNECTIVITY_PROBE_URL = "connectivity_probe_url";
+// The values of GameManager's URL_ANDROID_STORE_VARNEL_URL and URL_ANDROID_STORE_APP_URL.
+inline constexpr std::string_view URL_ANDROID_STORE_VARNEL_URL = "url_android_store_varnel_url";
+inline constexpr std::string_view URL_ANDROID_STORE_APP_URL = "url_android_store_app_url";
+// Seconds, above 0 and at most MAX_WEB_REQUEST_TIME_LIMIT_SECONDS; applies to every request.
+inline constexpr std::string_view WEB_REQUEST_TIME_LIMIT_SECONDS = "web_request_time_limit_seconds";
+// Advertising accounts.
+inline constexpr std::string_view ADMOB_APP_ID = "admob_app_id";
+inline constexpr std::string_view ADMOB_BANNER_AD_UNIT_ID = "admob_banner_ad_unit_id";
+inline constexpr std::string_view ADMOB_INTERSTITIAL_AD_UNIT_ID = "admob_interstitial_ad_unit_id";
+// Game-service identifiers, under the names GPGSIds gives them.
+inline constexpr std::string_view ACHIEVEMENT_DESTROYER = "achievement_destroyer";
+inline constexpr std::string_view ACHIEVEMENT_RECON = "achievement_recon";
+inline constexpr std::string_view ACHIEVEMENT_NO_HESITATIONS = "achievement_no_hesitations";
+inline constexpr std::string_view ACHIEVEMENT_ADMIRAL = "achievement_admiral";
+inline constexpr std::string_view ACHIEVEMENT_ADMIRAL_OF_THE_FLEET = "achievement_admiral_of_the_fleet";
+inline constexpr std::string_view LEADERBOARD_SINGLEPLAYER = "leaderboard_singleplayer";
+inline constexpr std::string_view LEADERBOARD_MULTIPLAYER = "leaderboard_multiplayer";
+
+inline constexpr int MAX_WEB_REQUEST_TIME_LIMIT_SECONDS = 3600;
+// The value an identifier holds in a build that has no such account.
+inline constexpr std::string_view UNSET_ID = "unset";
+}  // namespace setting
+
+// Every build setting, read and checked once at start.
+struct BuildSettings {
+    std::string errorReportBaseUrl;  // without a trailing '/'
+    std::string feedbackBaseUrl;     // without a trailing '/'
+    std::string connectivityProbeUrl;
+    std::string urlAndroidStoreVarnelUrl;
+    std::string urlAndroidStoreAppUrl;
+    double webRequestTimeLimitSeconds = 0.0;
+
+    std::string adMobAppId;
+    std::string adMobBannerAdUnitId;
+    std::string adMobInterstitialAdUnitId;
+
+    std::string achievementDestroyer;
+    std::string achievementRecon;
+    std::string achievementNoHesitations;
+    std::string achievementAdmiral;
+    std::string achievementAdmiralOfTheFleet;
+    std::string leaderboardSingleplayer;
+    std::string leaderboardMultiplayer;
+
+    // Throws SettingsError for a missing setting, an address that is not http or https, or a time
+    // limit out of range, naming the setting and where its value came from.
+    static BuildSettings Read(const Settings& settings);
+};
+
+}  // namespace gsd

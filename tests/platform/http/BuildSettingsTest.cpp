@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/settings/BuildSettings.h"
+
+namespace gsd {
+namespace {
+
+Settings DefaultFile(Settings::Environment overrides = {}) {
+    return Settings::Load(GSD_DEFAULT_SETTINGS_FILE, std::move(overrides));
+}
+
+std::string ErrorOf(const Settings& settings) {
+    try {
+        BuildSettings::Read(settings);
+    } catch (const SettingsError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+TEST(BuildSettingsTest, ShippedFileIsCompleteAndPointsAtNothingReal) {
+    const BuildSettings read = BuildSettings::Read(DefaultFile());
+    for (const std::string* url : {&read.errorReportBaseUrl, &read.feedbackBaseUrl, &read.connectivityProbeUrl,
+                                   &read.urlAndroidStoreVarnelUrl, &read.urlAndroidStoreAppUrl})
+        EXPECT_EQ(url->rfind("http://127.0.0.1:9", 0), 0u) << *url;
+    EXPECT_EQ(read.errorReportBaseUrl + "/app/error", "http://127.0.0.1:9/app/error");
+    EXPECT_GT(read.webRequestTimeLimitSeconds, 0.0);
+    for (const std::string* id : {&read.adMobAppId, &read.adMobBannerAdUnitId, &read.adMobInterstitialAdUnitId,
+                                  &read.achievementDestroyer, &read.achievementRecon, &read.achievementNoHesitations,
+                                  &read.achievementAdmiral, &read.achievementAdmiralOfTheFleet,
+                                  &read.leaderboardSingleplayer, &read.leaderboardMultiplayer})
+        EXPECT_EQ(*id, setting::UNSET_ID);
+}
+
+TEST(BuildSettingsTest, EnvironmentSetsABuildsEndpointsAndIds) {
+    const BuildSettings read = BuildSettings::Read(DefaultFile({
+        {"GSD_SETTING_ERROR_REPORT_BASE_URL", "https://reports.example.org/gsd/"},
+        {"GSD_SETTING_WEB_REQUEST_TIME_LIMIT_SECONDS", "2.5"},
+        {"GSD_SETTING_LEADERBOARD_MULTIPLAYER", "CgkI-multi"},
+    }));
+    EXPECT_EQ(read.errorReportBaseUrl, "https://reports.example.org/gsd");
+    EXPECT_DOUBLE_EQ(read.webRequestTimeLimitSeconds, 2.5);
+    EXPECT_EQ(read.leaderboardMultiplayer, "CgkI-multi");
+    EXPECT_EQ(read.feedbackBaseUrl, "http://127.0.0.1:9");
+}
+
+TEST(BuildSettingsTest, RejectsAddressesThatAreNotWebAddresses) {
+    for (const char* bad : {"file:///etc/passwd", "ftp://127.0.0.1/", "http://", "https:///path", "127.0.0.1:9",
+                            "http://host/with space", "javascript:alert(1)", ""}) {
+        const std::string error = ErrorOf(DefaultFile({{"GSD_SETTING_CONNECTIVITY_PROBE_URL", bad}}));
+        EXPECT_EQ(error,
+                  "environment variable GSD_SETTING_CONNECTIVITY_PROBE_URL: setting 'connectivity_probe_url' must be "
+                  "an http:// or https:// address with a host and no spaces")
+            << bad;
+    }
+    EXPECT_EQ(ErrorOf(DefaultFile({{"GSD_SETTING_URL_ANDROID_STORE_APP_URL", "HTTPS://store.example.org/app"}})),
+              "(no error)");
+}
+
+TEST(BuildSettingsTest, RejectsATimeLimitOutOfRange) {
+    for (const char* bad : {"0", "-1", "3601"}) {
+        const std::string error = ErrorOf(DefaultFile({{"GSD_SETTING_WEB_REQUEST_TIME_LIMIT_SECONDS", bad}}));
+        EXPECT_NE(error.find("must be above 0 and at most 3600 seconds"), std::string::npos) << bad << ": " << error;
+    }
+    EXPECT_NE(ErrorOf(DefaultFile({{"GSD_SETTING_WEB_REQUEST_TIME_LIMIT_SECONDS", "soon"}})).find("must be a number"),
+              std::string::npos);
+}
+
+TEST(BuildSettingsTest, MissingSettingNamesIt) {
+    const Settings partial = Settings::Parse("error_report_base_url = http://127.0.0.1:9\n", "partial.conf", Settings::Environment{});
+    EXPECT_EQ(ErrorOf(partial),
+              "setting 'feedback_base_url' is missing from partial.conf and GSD_SETTING_FEEDBACK_BASE_URL is not set");
+}
+
+}  // namespace
+}  // namespace gsd
