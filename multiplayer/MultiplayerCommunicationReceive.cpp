@@ -1,0 +1,238 @@
+// The receiving side: hand-over from the transports' threads, the per-frame step and the
+// processing of one received text.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "multiplayer/GameMessageDispatcher.h"
+#include "multiplayer/MessageTransport.h"
+#include "multiplayer/MultiplayerCommunication.h"
+#include "multiplayer/ReceivedMessage.h"
+#include "shell/Error.h"
+
+namespace gsd {
+
+namespace {
+
+constexpr const char* SCRIPT = "MultiplayerCommunication";
+constexpr const char* PROCESS = "ProcessReceivedMessage";
+// What a phone reports when it may not read its own address; it names nobody.
+constexpr const char* UNKNOWN_ADDRESS = "02:00:00:00:00:00";
+// A peer is never more than a few texts ahead; more than this is not a peer playing the game.
+constexpr std::size_t HELD_BACK_LIMIT = 64;
+
+using State = MultiplayerMatch::State;
+using Status = MultiplayerParticipant::Status;
+using Technology = MultiplayerMatch::Technology;
+
+}  // namespace
+
+void MultiplayerCommunication::OnMessageReceived(const std::string& participantId, const std::string& message) {
+    {
+        const std::lock_guard lock(mMessagesMutex);
+        mMessages.push_back({participantId, message});
+    }
+    // The record and the wake-up belong to the frame thread, whichever thread this is.
+    GetScene().Queue().Post([this, participantId, message] {
+        AddLastMessage("received", participantId, message);
+        SetEnabled(true);
+    });
+}
+
+std::optional<MultiplayerCommunication::ReceivedText> MultiplayerCommunication::TakeReceivedMessage() {
+    const std::lock_guard lock(mMessagesMutex);
+    if (mMessages.empty()) return std::nullopt;
+    ReceivedText first = std::move(mMessages.front());
+    mMessages.erase(mMessages.begin());
+    return first;
+}
+
+void MultiplayerCommunication::Update() {
+    const State state = MatchState();
+    if (state == State::StandBy || state == State::LeavingMatch) {
+        SetEnabled(false);
+        return;
+    }
+    // Taken out before it is processed, so whatever the processing removes cannot shift it.
+    if (std::optional<ReceivedText> received = TakeReceivedMessage()) {
+        ProcessReceivedMessage(received->participantId, received->text);
+        return;
+    }
+    // The ping check's countdown comes first here once it exists; the time-out waits meanwhile.
+    if (mTimeoutCountdown.Active()) {
+        mTimeoutCountdown.Update(GetScene().DeltaTime());
+        if (mTimeoutCountdown.Finished()) {
+            mTimeoutCountdown.Stop();
+            OnTimeout();
+        }
+        return;
+    }
+    SetEnabled(false);
+}
+
+void MultiplayerCommunication::ProcessReceivedMessage(const std::string& participantId, const std::string& message) {
+    MultiplayerMatch* match = Match();
+    if (!match || !match->MyParticipant()) {
+        Error(SCRIPT, PROCESS, "my-participant-null;\r\nparticipantId-" + participantId + ";message-" + message);
+        return;
+    }
+    const std::string myId = match->MyParticipant()->id;
+    const State state = match->GetState();
+    if (state == State::LeavingMatch) return;
+    if (state == State::StandBy) {
+        Error(SCRIPT, PROCESS, "multiplayer-state-stand-by");
+        return;
+    }
+
+    MessageReading reading = ReceivedMessage::Read(message, mReliable);
+    if (!reading.message) {
+        for (const std::string& tag : reading.errors) Error(SCRIPT, PROCESS, tag);
+        return;
+    }
+    const ReceivedMessage& received = *reading.message;
+    const int type = received.Type();
+    const int id = received.Id();
+
+    const MultiplayerParticipant* sender = match->GetParticipant(participantId);
+    if (!sender || sender->status == Status::Disconnected) return;
+
+    if (Confirming() && type == MultiplayerMessage::TYPE_MESSAGE_CONFIRMATION) {
+        ProcessConfirmation(participantId, myId, received);
+        return;
+    }
+    // Pings and their answers belong to the ping check, which answers them before anything else.
+    if (type == MultiplayerMessage::TYPE_PING_MESSAGE || type == MultiplayerMessage::TYPE_PING_MESSAGE_CONFIRMATION)
+        return;
+    if (!match->IsMyIdChecked() && type != MultiplayerMessage::TYPE_HELLO_MESSAGE) {
+        if (Confirming()) ConfirmMessage(participantId, participantId, id);
+        return;
+    }
+    // On the host, texts that arrive while a relay is in flight are held back here.
+
+    const std::optional<std::string_view> addressee = received.First(MultiplayerMessage::MESSAGE_TO);
+    // Only a client hears texts relayed for others, so only there may a text name another author;
+    // anywhere else the author is the device it came from, whatever the text claims.
+    std::string author = participantId;
+    if (match->GetCommunicationArchitecture() == MultiplayerMatch::CommunicationArchitecture::ClientServer &&
+        match->GetCommunicationRole() == MultiplayerMatch::CommunicationRole::Client) {
+        const std::optional<std::string_view> from = received.First(MultiplayerMessage::MESSAGE_FROM);
+        if (from && *from != UNKNOWN_ADDRESS) author = std::string(*from);
+    }
+
+    // The host of a match of several clients relays their texts instead of confirming them here.
+    if (Confirming() && type != MultiplayerMessage::TYPE_BYE_MESSAGE) ConfirmMessage(participantId, author, id);
+
+    if (!match->GetParticipant(author)) {
+        if (type == MultiplayerMessage::TYPE_HELLO_MESSAGE || type == MultiplayerMessage::TYPE_APP_VERSION ||
+            type == MultiplayerMessage::TYPE_GAME_VARIANT)
+            return;
+        Error(SCRIPT, PROCESS,
+              "addressee-participant-null;\r\naddresseeId-" + author + ";participantId-" + participantId +
+                  ";message-" + message);
+        match->LeaveMatch();
+        return;
+    }
+
+    if (type == MultiplayerMessage::TYPE_BYE_MESSAGE) {
+        if (match->GetTechnology() == Technology::Online)
+            match->OnParticipantDisconnected(participantId);
+        else if (MessageTransport* transport = Transport(PROCESS))
+            transport->OnPeerLeft(participantId);
+        return;
+    }
+    if (type == MultiplayerMessage::TYPE_HELLO_MESSAGE) {
+        match->ProcessHelloMessage(participantId, author, received);
+        return;
+    }
+    if (!addressee || *addressee == myId) {
+        ProcessGameMessage(author, received, message);
+        return;
+    }
+    // Addressed to someone else: only the author's numbering moves on.
+    if (mReliable && id != 0) match->GetParticipant(author)->lastMessageId = id;
+}
+
+void MultiplayerCommunication::ProcessGameMessage(const std::string& author, const ReceivedMessage& message,
+                                                  const std::string& text) {
+    const int id = message.Id();
+    if (mReliable) {
+        MultiplayerParticipant& participant = *Match()->GetParticipant(author);
+        if (id > 0 && id == participant.lastMessageId) return;  // a repeat of one already processed
+        const std::int64_t expected = std::int64_t{participant.lastMessageId} + 1;
+        if (message.Type() != MultiplayerMessage::TYPE_PARTICIPANT_CONNECTED && expected < id) {
+            if (mReceivedMessageQueue.size() >= HELD_BACK_LIMIT) {
+                Error(SCRIPT, PROCESS, "received-message-queue-full;\r\nparticipantId-" + author);
+                return;
+            }
+            mReceivedMessageQueue.push_back({author, text, id});
+            return;
+        }
+        if (id > 0) participant.lastMessageId = id;
+    }
+    Dispatch(text);
+    if (mReliable) CheckReceivedMessageQueue(author);
+}
+
+// Releases the held-back texts of a participant that are now next in turn, one after the other.
+void MultiplayerCommunication::CheckReceivedMessageQueue(const std::string& participantId) {
+    for (bool released = true; released;) {
+        released = false;
+        for (auto it = mReceivedMessageQueue.begin(); it != mReceivedMessageQueue.end(); ++it) {
+            if (it->participantId != participantId) continue;
+            MultiplayerParticipant* participant = Match() ? Match()->GetParticipant(participantId) : nullptr;
+            if (!participant) {
+                Error(SCRIPT, "CheckReceivedMessageQueue", "participant-null");
+                if (MultiplayerMatch* match = Match()) match->LeaveMatch();
+                return;
+            }
+            if (std::int64_t{it->id} != std::int64_t{participant->lastMessageId} + 1) continue;
+            participant->lastMessageId = it->id;
+            const std::string text = std::move(it->text);
+            mReceivedMessageQueue.erase(it);
+            Dispatch(text);
+            released = true;
+            break;
+        }
+    }
+}
+
+void MultiplayerCommunication::ProcessConfirmation(const std::string& participantId, const std::string& myId,
+                                                   const ReceivedMessage& confirmation) {
+    const std::optional<std::string_view> to = confirmation.First(MultiplayerMessage::MESSAGE_TO);
+    if (!to) {
+        Error(SCRIPT, PROCESS, "messageConfirmation-messsage-to-null");
+        return;
+    }
+    // A relay in flight collects its confirmations here.
+    const int id = confirmation.Id();
+    if (*to != myId && id != 0) {
+        // It confirms a text relayed earlier, of which none is in flight.
+        Error(SCRIPT, PROCESS,
+              "messageConfirmation-wrong-participantId;\r\nparticipantId-" + participantId + ";confirmationTo-" +
+                  std::string(*to) + ";messageId-" + std::to_string(id));
+        return;
+    }
+    // A late confirmation of an earlier text (one that was repeated) leaves the text in flight as it is.
+    if (mLastMessageConfirmed || (mLastMessageSentId && *mLastMessageSentId != id)) return;
+
+    if (!IsClientServerHost()) {
+        mLastMessageConfirmed = true;
+    } else if (mLastMessageRecipient) {
+        if (*mLastMessageRecipient == participantId)
+            mLastMessageConfirmed = true;
+        else
+            Error(SCRIPT, PROCESS, "unknown-message-confirmation");
+    } else {
+        if (std::find(mLastMessageConfirmedBy.begin(), mLastMessageConfirmedBy.end(), participantId) ==
+            mLastMessageConfirmedBy.end())
+            mLastMessageConfirmedBy.push_back(participantId);
+        mLastMessageConfirmed = AllConnectedConfirmed();
+    }
+    if (mLastMessageConfirmed) OnMessageConfirmed();
+}
+
+void MultiplayerCommunication::Dispatch(const std::string& message) {
+    if (auto* dispatcher = GetScene().Find<GameMessageDispatcher>()) dispatcher->ProcessMessage(message);
+}
+
+}  // namespace gsd
