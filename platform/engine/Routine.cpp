@@ -94,6 +94,19 @@ void RoutineRunner::Collect() {
     });
 }
 
+std::optional<double> RoutineRunner::SecondsUntilDue(const FrameTime& now) const {
+    std::optional<double> soonest;
+    for (const auto& slot : mSlots) {
+        if (slot->stopped) continue;
+        double wait = 0.0;
+        if (slot->kind == Routine::WaitKind::Seconds) wait = slot->wakeTime - now.time;
+        if (slot->kind == Routine::WaitKind::RealSeconds) wait = slot->wakeTime - now.realTime;
+        wait = std::max(0.0, wait);
+        if (!soonest || wait < *soonest) soonest = wait;
+    }
+    return soonest;
+}
+
 bool RoutineRunner::IsRunning(RoutineId id) const {
     return std::any_of(mSlots.begin(), mSlots.end(),
                        [id](const auto& slot) { return slot->id == id && !slot->stopped; });

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,8 @@ public:
 
     bool IsRunning(RoutineId id) const;
     bool HasRoutines() const { return !mSlots.empty(); }
+    // Time until the next routine is due (0: it waits for the next frame); none when none waits.
+    std::optional<double> SecondsUntilDue(const FrameTime& now) const;
 
 private:
     struct Slot {

@@ -61,7 +61,9 @@ void Scene::Step(float deltaTime) {
     mNow.time += deltaTime;
     mNow.realTime = mRealClock ? mRealClock() : mNow.realTime + deltaTime;
 
+    mFrameRequested = false;
     mQueue.Drain();
+    mInput.BeginFrame(mNow.time);
     ForEnabled([](Component& c) {
         if (!c.mStarted) {
             c.mStarted = true;
@@ -71,7 +73,12 @@ void Scene::Step(float deltaTime) {
     ForEnabled([](Component& c) { c.Update(); });
     mRoutines.Resume(mNow);
     ForEnabled([](Component& c) { c.LateUpdate(); });
-    ForEnabled([](Component& c) { c.OnGUI(); });
+    mGui.BeginPass(mInput.Pointer());
+    ForEnabled([this](Component& c) {
+        mGui.ResetState();
+        c.OnGUI();
+    });
+    mGui.EndPass();
 }
 
 void Scene::Pause(bool paused) {

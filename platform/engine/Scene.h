@@ -14,6 +14,8 @@
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Routine.h"
+#include "platform/gui/Gui.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/KeyValueStore.h"
 #include "platform/screen/Screen.h"
 
@@ -64,8 +66,12 @@ public:
         if (it != mInstances.end() && it->second == instance) mInstances.erase(it);
     }
 
-    // One frame: queue, Start of new components, Update, routines, LateUpdate, GUI pass.
+    // One frame: queue, input, Start of new components, Update, routines, LateUpdate, GUI pass.
     void Step(float deltaTime);
+    // Asks for another frame soon although nothing may change on screen (an animation, a running
+    // countdown); holds for the frame being stepped. A window backend idles otherwise.
+    void RequestNextFrame() { mFrameRequested = true; }
+    bool NextFrameRequested() const { return mFrameRequested; }
     void Pause(bool paused);
     void Quit();
     bool QuitRequested() const { return mQuit; }
@@ -83,6 +89,8 @@ public:
     AudioOutput& Audio() { return *mAudio; }
     KeyValueStore& Store() { return *mStore; }
     RoutineRunner& Routines() { return mRoutines; }
+    Input& GetInput() { return mInput; }
+    Gui& GetGui() { return mGui; }
 
     // The scene whose code is running on this thread now (set while it steps or creates components).
     static Scene* Current();
@@ -109,6 +117,8 @@ private:
     LogHub mLog;
     Random mRandom;
     Screen mScreen;
+    Input mInput{mScreen};
+    Gui mGui;
     std::function<double()> mRealClock;
     std::unique_ptr<AudioOutput> mAudio;
     std::unique_ptr<KeyValueStore> mStore;
@@ -118,6 +128,7 @@ private:
     FrameTime mNow;
     float mDeltaTime = 0.0f;
     bool mQuit = false;
+    bool mFrameRequested = false;
 };
 
 // The instance of T registered in the scene that is running now, or null.

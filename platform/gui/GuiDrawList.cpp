@@ -1,0 +1,91 @@
+#include "platform/gui/GuiDrawList.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace gsd {
+
+namespace {
+
+// Mixes whole words (multiply-xorshift), so a pass of a few hundred controls costs little.
+class Fingerprinter {
+public:
+    void Add(std::uint64_t word) {
+        mHash = (mHash ^ word) * 0x9e3779b97f4a7c15ull;
+        mHash ^= mHash >> 29;
+    }
+    void Add(float a, float b) {
+        std::uint32_t x, y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        Add(std::uint64_t{x} << 32 | y);
+    }
+    void Add(const void* pointer) { Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer))); }
+    void Add(std::string_view text) { Add(static_cast<std::uint64_t>(std::hash<std::string_view>{}(text))); }
+    void Add(const UiRect& r) { Add(r.x, r.y), Add(r.width, r.height); }
+    void Add(const UiColor& c) { Add(c.r, c.g), Add(c.b, c.a); }
+    std::uint64_t Value() const { return mHash; }
+
+private:
+    std::uint64_t mHash = 0xcbf29ce484222325ull;
+};
+
+std::uint64_t Word(int value) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)); }
+
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+}  // namespace
+
+float GuiDrawItem::Opacity() const { return Clamp01(tint.a * (enabled ? 1.0f : 0.5f)); }
+
+UiColor GuiDrawItem::Modulation() const { return {Clamp01(tint.r), Clamp01(tint.g), Clamp01(tint.b), Opacity()}; }
+
+std::span<const GuiTextRun> GuiDrawList::Runs(const GuiDrawItem& item) const {
+    return std::span<const GuiTextRun>(mRuns).subspan(item.firstRun, item.runCount);
+}
+
+const GuiDrawItem* GuiDrawList::FindButton(std::string_view text) const {
+    for (auto it = mItems.rbegin(); it != mItems.rend(); ++it) {
+        if (it->control == GuiControl::Button && it->text == text) return &*it;
+    }
+    return nullptr;
+}
+
+GuiDrawItem& GuiDrawList::Add() {
+    const auto order = static_cast<int>(mItems.size());
+    GuiDrawItem& item = mItems.emplace_back();
+    item.order = order;
+    return item;
+}
+
+void GuiDrawList::Finish() {
+    const auto deeper = [](const GuiDrawItem& a, const GuiDrawItem& b) { return a.depth > b.depth; };
+    if (!std::is_sorted(mItems.begin(), mItems.end(), deeper)) std::stable_sort(mItems.begin(), mItems.end(), deeper);
+    Fingerprinter f;
+    for (const GuiDrawItem& item : mItems) {
+        f.Add(Word(static_cast<int>(item.control)) | Word(item.enabled) << 8 | Word(item.hover) << 9);
+        f.Add(item.rect);
+        f.Add(Word(item.depth));
+        f.Add(item.tint);
+        f.Add(item.background);
+        f.Add(item.fill);
+        f.Add(item.image);
+        f.Add(item.imageRect);
+        for (const GuiTextRun& run : Runs(item)) {
+            f.Add(std::string_view(run.text));
+            f.Add(run.position.x, run.position.y);
+            f.Add(Word(run.fontSize) << 1 | Word(static_cast<int>(run.fontStyle)));
+            f.Add(run.color);
+        }
+    }
+    mFingerprint = f.Value();
+}
+
+void GuiDrawList::Clear() {
+    mItems.clear();
+    mRuns.clear();
+    mFingerprint = 0;
+}
+
+}  // namespace gsd

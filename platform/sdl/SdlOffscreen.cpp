@@ -1,0 +1,53 @@
+#include "platform/sdl/SdlOffscreen.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/sdl/SdlGuiRenderer.h"
+
+namespace gsd {
+
+SdlOffscreen::SdlOffscreen(std::filesystem::path assetRoot, FontFiles fonts)
+    : mRoot(std::move(assetRoot)), mFonts(std::move(fonts)) {}
+
+SdlOffscreen::~SdlOffscreen() { Release(); }
+
+void SdlOffscreen::Release() {
+    mPainter.reset();  // its textures belong to the renderer
+    if (mRenderer) SDL_DestroyRenderer(mRenderer);
+    if (mSurface) SDL_FreeSurface(mSurface);
+    mRenderer = nullptr;
+    mSurface = nullptr;
+}
+
+bool SdlOffscreen::Prepare(int width, int height, std::string& error) {
+    if (mSurface && mSurface->w == width && mSurface->h == height) return true;
+    Release();
+    if (width <= 0 || height <= 0) {
+        error = "picture size must be positive";
+        return false;
+    }
+    mSurface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (mSurface) mRenderer = SDL_CreateSoftwareRenderer(mSurface);
+    if (!mRenderer) {
+        error = std::string("no software renderer: ") + SDL_GetError();
+        Release();
+        return false;
+    }
+    mPainter = std::make_unique<SdlGuiRenderer>(mRenderer, mRoot, mFonts);
+    return true;
+}
+
+bool SdlOffscreen::SavePng(const GuiDrawList& list, int width, int height, const UiColor& background,
+                           const std::filesystem::path& path, std::string& error) {
+    if (!Prepare(width, height, error)) return false;
+    mPainter->Render(list, background);
+    SDL_RenderFlush(mRenderer);
+    if (IMG_SavePNG(mSurface, path.string().c_str()) != 0) {
+        error = "cannot write " + path.string() + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace gsd

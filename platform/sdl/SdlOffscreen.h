@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/gui/GuiDrawList.h"
+#include "platform/sdl/SdlText.h"
+
+struct SDL_Surface;
+struct SDL_Renderer;
+
+namespace gsd {
+
+class SdlGuiRenderer;
+
+// Paints draw lists without a window or display: SDL's software renderer on a surface. Used for
+// screenshots, with a window or headless.
+class SdlOffscreen {
+public:
+    SdlOffscreen(std::filesystem::path assetRoot, FontFiles fonts);
+    ~SdlOffscreen();
+    SdlOffscreen(const SdlOffscreen&) = delete;
+    SdlOffscreen& operator=(const SdlOffscreen&) = delete;
+
+    // Paints `list` on a width x height picture over `background` and writes it to `path` as PNG.
+    // False, with `error` saying why, when that fails.
+    bool SavePng(const GuiDrawList& list, int width, int height, const UiColor& background,
+                 const std::filesystem::path& path, std::string& error);
+
+private:
+    bool Prepare(int width, int height, std::string& error);
+    void Release();
+
+    std::filesystem::path mRoot;
+    FontFiles mFonts;
+    SDL_Surface* mSurface = nullptr;
+    SDL_Renderer* mRenderer = nullptr;
+    std::unique_ptr<SdlGuiRenderer> mPainter;
+};
+
+}  // namespace gsd

@@ -1,0 +1,209 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/engine/Scene.h"
+#include "platform/sdl/SdlGuiRenderer.h"
+#include "platform/sdl/SdlOffscreen.h"
+#include "platform/sdl/SdlSubsystem.h"
+
+namespace gsd {
+
+namespace {
+
+int MouseButtonIndex(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+SdlWindow::SdlWindow(Scene& scene, SdlWindowOptions options)
+    : mScene(scene), mOptions(std::move(options)),
+      mVideo(std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
+    if (!mVideo->Ok()) throw std::runtime_error("no window: video did not start: " + mVideo->Error());
+    mWindow = SDL_CreateWindow(mOptions.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               mOptions.width, mOptions.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!mWindow) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
+    mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!mRenderer) {
+        const std::string error = SDL_GetError();
+        SDL_DestroyWindow(mWindow);
+        throw std::runtime_error("no renderer for the window: " + error);
+    }
+    mPainter = std::make_unique<SdlGuiRenderer>(mRenderer, mOptions.assetRoot, mOptions.fonts);
+    mScene.GetGui().SetTextMeasurer(&mPainter->Text());
+
+    mWakeEvent = SDL_RegisterEvents(1);
+    const std::uint32_t wakeEvent = mWakeEvent;
+    mScene.Queue().SetWakeHandler([wakeEvent] {
+        SDL_Event wake{};
+        wake.type = wakeEvent;
+        SDL_PushEvent(&wake);
+    });
+    UpdateScreen();
+}
+
+SdlWindow::~SdlWindow() {
+    mScene.Queue().SetWakeHandler(nullptr);
+    mScene.GetGui().SetTextMeasurer(nullptr);
+    mOffscreen.reset();
+    mPainter.reset();
+    SDL_DestroyRenderer(mRenderer);
+    SDL_DestroyWindow(mWindow);
+    SDL_EnableScreenSaver();
+}
+
+double SdlWindow::Now() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlWindow::Run() {
+    while (RunFrame()) {
+    }
+}
+
+bool SdlWindow::RunFrame() {
+    WaitForNextFrame();
+    if (mScene.QuitRequested()) return false;
+
+    const double start = Now();
+    const double dt = mLastFrameStart < 0.0 ? FramePacer::kFrameInterval : start - mLastFrameStart;
+    mLastFrameStart = start;
+    mScene.Step(static_cast<float>(dt));
+    ApplyNeverSleep();
+
+    const Gui& gui = mScene.GetGui();
+    if (gui.LastPassChanged() || mNeedsPaint) {
+        mPainter->Render(gui.DrawList(), mOptions.background);
+        SDL_RenderPresent(mRenderer);
+        mNeedsPaint = false;
+    }
+    Input& input = mScene.GetInput();
+    const bool busy = mScene.NextFrameRequested() || gui.LastPassChanged() || input.Pointer().down ||
+                      input.TouchCount() > 0 || input.Injector().Busy() || !mScene.Queue().Empty();
+    mPacer.FrameDone(start, busy, mScene.Routines().SecondsUntilDue(mScene.Now()));
+    return !mScene.QuitRequested();
+}
+
+void SdlWindow::WaitForNextFrame() {
+    SDL_Event event;
+    bool arrived = false;
+    while (SDL_PollEvent(&event)) {
+        Handle(event);
+        arrived = true;
+    }
+    while (!mScene.QuitRequested()) {
+        const double at = mPacer.NextFrameAt(arrived);
+        const double now = Now();
+        if (now >= at) return;
+        const bool got = std::isinf(at)
+                             ? SDL_WaitEvent(&event) == 1
+                             : SDL_WaitEventTimeout(&event, std::max(1, static_cast<int>(std::ceil((at - now) * 1000.0)))) == 1;
+        if (!got) continue;
+        Handle(event);
+        arrived = true;
+        while (SDL_PollEvent(&event)) Handle(event);
+    }
+}
+
+void SdlWindow::Handle(const SDL_Event& event) {
+    Input& input = mScene.GetInput();
+    const Screen& screen = mScene.GetScreen();
+    switch (event.type) {
+        case SDL_QUIT:
+            mScene.Quit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            mScene.Pause(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            mScene.Pause(false);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreen();
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) mNeedsPaint = true;
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE) input.MouseLeave();
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat == 0 && (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
+                input.BackKey();
+            if (event.key.keysym.sym == SDLK_BACKSPACE) input.Text("\b");
+            if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) input.Text("\n");
+            break;
+        case SDL_TEXTINPUT:
+            input.Text(event.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID) input.MouseMove({ToPixels(event.motion.x), ToPixels(event.motion.y)});
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which != SDL_TOUCH_MOUSEID) {
+                input.MouseButton(MouseButtonIndex(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
+                                  {ToPixels(event.button.x), ToPixels(event.button.y)});
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.which != SDL_TOUCH_MOUSEID) {
+                const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                input.MouseScroll({event.wheel.preciseX * flip, event.wheel.preciseY * flip});
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const Vector2 position{event.tfinger.x * static_cast<float>(screen.width),
+                                   event.tfinger.y * static_cast<float>(screen.height)};
+            const auto finger = static_cast<std::int64_t>(event.tfinger.fingerId);
+            if (event.type == SDL_FINGERDOWN) input.FingerDown(finger, position);
+            if (event.type == SDL_FINGERMOTION) input.FingerMove(finger, position);
+            if (event.type == SDL_FINGERUP) input.FingerUp(finger, position);
+            break;
+        }
+        default:
+            break;  // the wake event only ends the wait
+    }
+}
+
+void SdlWindow::UpdateScreen() {
+    int width = 0, height = 0, windowWidth = 0;
+    SDL_GetRendererOutputSize(mRenderer, &width, &height);
+    SDL_GetWindowSize(mWindow, &windowWidth, nullptr);
+    mPixelScale = windowWidth > 0 ? static_cast<float>(width) / static_cast<float>(windowWidth) : 1.0f;
+    Screen& screen = mScene.GetScreen();
+    screen.width = width;
+    screen.height = height;
+    screen.orientation = height > width ? Screen::DeviceOrientation::Portrait : Screen::DeviceOrientation::LandscapeLeft;
+    float dpi = 0.0f;
+    screen.dpi = SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(mWindow), &dpi, nullptr, nullptr) == 0 ? dpi : 0.0f;
+    mNeedsPaint = true;
+}
+
+void SdlWindow::ApplyNeverSleep() {
+    const int wanted = mScene.GetScreen().neverSleep ? 1 : 0;
+    if (wanted == mNeverSleepApplied) return;
+    mNeverSleepApplied = wanted;
+    if (wanted) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+}
+
+bool SdlWindow::SaveScreenshot(const std::filesystem::path& path, std::string& error) {
+    if (!mOffscreen) mOffscreen = std::make_unique<SdlOffscreen>(mOptions.assetRoot, mOptions.fonts);
+    const Screen& screen = mScene.GetScreen();
+    return mOffscreen->SavePng(mScene.GetGui().DrawList(), screen.width, screen.height, mOptions.background, path,
+                               error);
+}
+
+}  // namespace gsd
