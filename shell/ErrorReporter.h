@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace gsd {
@@ -11,6 +13,13 @@ public:
     virtual ~ErrorReporter() = default;
     virtual void Report(std::string_view script, std::string_view method, std::string_view message,
                         bool showToast) = 0;
+};
+
+// Describes the multiplayer match for error reports; null outside multiplayer games.
+class MultiplayerInformationSource {
+public:
+    virtual ~MultiplayerInformationSource() = default;
+    virtual std::optional<std::string> GetStatusInformation() const = 0;
 };
 
 }  // namespace gsd
