@@ -168,6 +168,7 @@ void GameController::Rematch() {
 
 void GameController::Update() {
     if (gameState != GameState::Running) return;
+    GetScene().RequestNextFrame();  // the clock and the turn pauses run on
     const float deltaTime = GetScene().DeltaTime();
     if (!gameFinishedCountdown.Active()) time += deltaTime;
     mElapsedTime += deltaTime;
