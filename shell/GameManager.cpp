@@ -167,7 +167,7 @@ void GameManager::SendFeedback(const std::string& email, const std::string& mess
     form.AddField("e", email);
     form.AddField("m", message);
     AddDeviceFields(form, app);
-    SendWebData(mEndpoints.feedbackBaseUrl + FEEDBACK_PATH, form, [this, onDone = std::move(onDone)](bool success) {
+    SendWebData(mEndpoints.feedbackBaseUrl + FEEDBACK_PATH, form, [onDone = std::move(onDone)](bool success) {
         ShowToast(success ? "Thank you for your feedback" : "Feedback failed to send, check internet connection",
                   Toast::DURATION_LONG, false);
         if (onDone) onDone(success);
