@@ -3,12 +3,17 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/engine/Scene.h"
+#include "platform/frame/UiFrameDrawing.h"
 #include "platform/gui/Gui.h"
 #include "platform/sdl/SdlGuiRenderer.h"
 #include "platform/sdl/SdlText.h"
+#include "platform/ui/UiSceneLoader.h"
+#include "platform/ui/UiTree.h"
 
 namespace gsd {
 namespace {
@@ -75,11 +80,11 @@ void BM_GuiBoardPassHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_GuiBoardPassHeadless);
 
-// A software renderer the size of a 1080 x 1920 phone turned sideways.
+// A software renderer the size of a 1080 x 1920 phone, turned sideways unless asked.
 class SoftwareTarget {
 public:
-    SoftwareTarget()
-        : mSurface(SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGBA32)),
+    explicit SoftwareTarget(int width = 1920, int height = 1080)
+        : mSurface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)),
           mRenderer(SDL_CreateSoftwareRenderer(mSurface)) {}
     ~SoftwareTarget() {
         SDL_DestroyRenderer(mRenderer);
@@ -144,9 +149,101 @@ void BM_GuiBoardPaintSoftware(benchmark::State& state) {
     gui.SetTextMeasurer(&painter.Text());
     BoardPass board;
     board.Run(gui, {500, 500});
-    for (auto _ : state) painter.Render(gui.DrawList(), {0.1f, 0.2f, 0.3f, 1.0f});
+    for (auto _ : state) painter.Render(UiDrawList{}, gui.DrawList(), {0.1f, 0.2f, 0.3f, 1.0f});
 }
 BENCHMARK(BM_GuiBoardPaintSoftware);
+
+// A main menu as the scene files build one, 30 objects: background, title, player panel, a column
+// of seven labelled buttons, a row of four icon buttons, a sound toggle, a footer text.
+const char* const kMenuScene = R"(<Scene><Object name="Menu"><Object name="Canvas">
+  <CanvasScaler referenceResolution="1080 1920"/>
+  <Object name="Background"><Image texture="bg_menu_portrait"/></Object>
+  <Object name="Title" anchor="0.5 1" pivot="0.5 1" anchoredPosition="0 -120" sizeDelta="1000 200">
+    <Text fontSize="96" alignment="MiddleCenter" color="white">&lt;b&gt;Grid Strike&lt;/b&gt; &lt;size=64&gt;&lt;color=#39AAD8&gt;Duels&lt;/color&gt;&lt;/size&gt;</Text>
+  </Object>
+  <Object name="Buttons" anchor="0.5 0.5" sizeDelta="800 1050">
+    <VerticalLayoutGroup spacing="20" stretchChildren="true"/>
+    %BUTTONS%
+  </Object>
+  <Object name="Icons" anchor="0.5 0" pivot="0.5 0" anchoredPosition="0 140" sizeDelta="800 140">
+    <HorizontalLayoutGroup spacing="60" childAlignment="MiddleCenter"/>
+    %ICONS%
+  </Object>
+  <Object name="Sound" anchor="1 1" pivot="1 1" anchoredPosition="-40 -40" sizeDelta="120 120">
+    <Toggle isOn="true" graphic="On"/>
+    <Object name="On"><Image texture="icon_sound_on" preserveAspect="true"/></Object>
+  </Object>
+  <Object name="Player" anchor="0 1" pivot="0 1" anchoredPosition="40 -40" sizeDelta="420 120">
+    <Image texture="panel" color="#0B1A2BC0"/>
+    <Object name="Avatar" anchor="0 0.5" pivot="0 0.5" anchoredPosition="10 0" sizeDelta="100 100"><Image texture="icon_sign_in"/></Object>
+    <Object name="Name" offsetMin="130 0" offsetMax="-10 0"><Text fontSize="40" alignment="MiddleLeft" color="white">Captain</Text></Object>
+  </Object>
+  <Object name="Footer" anchor="0.5 0" pivot="0.5 0" anchoredPosition="0 30" sizeDelta="1000 60">
+    <Text fontSize="32" alignment="MiddleCenter" color="#FFFFFFA0">Version 1.0.0</Text>
+  </Object>
+</Object></Object></Scene>)";
+
+std::string MenuScene() {
+    std::string buttons, icons;
+    for (const char* label : {"Single player", "Online", "Bluetooth", "Wi-Fi", "Statistics", "Settings", "Info"}) {
+        buttons += std::string(R"(<Object name=")") + label + R"(" anchor="0.5 0.5" sizeDelta="800 130"><Image texture="button" color="#1E3A5F"/><Button/>)" +
+                   R"(<Object name="Text"><Text fontSize="48" alignment="MiddleCenter" color="white">)" + label +
+                   "</Text></Object></Object>";
+    }
+    for (const char* icon : {"icon_share", "icon_rate", "icon_feedback", "icon_achievements"}) {
+        icons += std::string(R"(<Object name=")") + icon + R"(" anchor="0.5 0.5" sizeDelta="120 120"><Image texture=")" + icon +
+                 R"(" preserveAspect="true"/><Button/></Object>)";
+    }
+    std::string scene = kMenuScene;
+    scene.replace(scene.find("%BUTTONS%"), 9, buttons);
+    scene.replace(scene.find("%ICONS%"), 7, icons);
+    return scene;
+}
+
+void LoadMenu(UiTree& tree) {
+    if (const UiStatus status = LoadSceneText(tree, MenuScene(), "menu.xml"); !status) throw std::runtime_error(status.Error());
+}
+
+// The UI's share of every frame: layout for a 1080 x 1920 screen, draw-list collection and its
+// fingerprint.
+void BM_UiMenuLayoutAndCollect(benchmark::State& state) {
+    UiTree tree;
+    LoadMenu(tree);
+    UiFrameDrawing drawing;
+    for (auto _ : state) {
+        drawing.Collect(tree, 1080, 1920);
+        benchmark::DoNotOptimize(drawing.List().Items().data());
+    }
+    state.counters["items"] = static_cast<double>(drawing.List().Items().size());
+}
+BENCHMARK(BM_UiMenuLayoutAndCollect);
+
+// A whole idle frame of the menu scene: queue, input, UI routing, an empty GUI pass, UI collection.
+void BM_UiMenuSceneFrame(benchmark::State& state) {
+    Scene::Options options;
+    options.screen.width = 1080;
+    options.screen.height = 1920;
+    Scene scene(std::move(options));
+    LoadMenu(scene.GetUi());
+    for (auto _ : state) scene.Step(1.0f / 60.0f);
+}
+BENCHMARK(BM_UiMenuSceneFrame);
+
+// Repainting the menu with the project's pictures on a 1080 x 1920 software renderer (what a
+// screenshot, or a window without a GPU, costs when something changed).
+void BM_UiMenuPaintSoftware(benchmark::State& state) {
+    UiTree tree;
+    LoadMenu(tree);
+    UiFrameDrawing drawing;
+    drawing.Collect(tree, 1080, 1920);
+    SoftwareTarget target(1080, 1920);
+    SdlGuiRenderer painter(target.Renderer(), GSD_ASSET_DIR, FontFiles{});
+    Gui gui;
+    gui.BeginPass({});
+    gui.EndPass();
+    for (auto _ : state) painter.Render(drawing.List(), gui.DrawList(), {0, 0, 0, 1});
+}
+BENCHMARK(BM_UiMenuPaintSoftware)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gsd

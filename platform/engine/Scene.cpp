@@ -64,6 +64,7 @@ void Scene::Step(float deltaTime) {
     mFrameRequested = false;
     mQueue.Drain();
     mInput.BeginFrame(mNow.time);
+    mUiRouter.Route(mScreen);
     ForEnabled([](Component& c) {
         if (!c.mStarted) {
             c.mStarted = true;
@@ -79,6 +80,7 @@ void Scene::Step(float deltaTime) {
         c.OnGUI();
     });
     mGui.EndPass();
+    mUiDrawing.Collect(mUi, static_cast<float>(mScreen.width), static_cast<float>(mScreen.height));
 }
 
 void Scene::Pause(bool paused) {

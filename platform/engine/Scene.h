@@ -14,10 +14,14 @@
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Routine.h"
+#include "platform/frame/UiFrameDrawing.h"
+#include "platform/frame/UiPointerRouter.h"
 #include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/KeyValueStore.h"
 #include "platform/screen/Screen.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiTree.h"
 
 namespace gsd {
 
@@ -66,7 +70,9 @@ public:
         if (it != mInstances.end() && it->second == instance) mInstances.erase(it);
     }
 
-    // One frame: queue, input, Start of new components, Update, routines, LateUpdate, GUI pass.
+    // One frame: queue, input (then the pointer, typed text and back key routed to the UI, see
+    // UiPointerRouter), Start of new components, Update, routines, LateUpdate, GUI pass, and the
+    // UI laid out and collected for painting.
     void Step(float deltaTime);
     // Asks for another frame soon although nothing may change on screen (an animation, a running
     // countdown); holds for the frame being stepped. A window backend idles otherwise.
@@ -91,6 +97,11 @@ public:
     RoutineRunner& Routines() { return mRoutines; }
     Input& GetInput() { return mInput; }
     Gui& GetGui() { return mGui; }
+    // The retained-mode UI (its panels are loaded into it) and presses and typing on it.
+    UiTree& GetUi() { return mUi; }
+    UiInput& GetUiInput() { return mUiInput; }
+    // What the UI showed at the end of the last frame, painted under the GUI's last pass.
+    const UiFrameDrawing& UiDrawing() const { return mUiDrawing; }
 
     // The scene whose code is running on this thread now (set while it steps or creates components).
     static Scene* Current();
@@ -119,6 +130,10 @@ private:
     Screen mScreen;
     Input mInput{mScreen};
     Gui mGui;
+    UiTree mUi;
+    UiInput mUiInput{mUi};
+    UiPointerRouter mUiRouter{mInput, mGui, mUi, mUiInput};
+    UiFrameDrawing mUiDrawing;
     std::function<double()> mRealClock;
     std::unique_ptr<AudioOutput> mAudio;
     std::unique_ptr<KeyValueStore> mStore;

@@ -64,6 +64,9 @@ public:
     const GuiDrawList& DrawList() const { return mFinished; }
     // Whether the last pass drew anything different from the one before.
     bool LastPassChanged() const { return mChanged; }
+    // Whether a press going down at the point would go to a button of the last finished pass: the
+    // GUI lies over the retained-mode UI and has the first claim on a press.
+    bool TakesPressAt(Vector2 point) const { return TopmostAt(point).has_value(); }
 
 private:
     struct HitTarget {

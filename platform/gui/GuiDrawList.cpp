@@ -1,35 +1,12 @@
 #include "platform/gui/GuiDrawList.h"
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
+
+#include "platform/gui/Fingerprinter.h"
 
 namespace gsd {
 
 namespace {
-
-// Mixes whole words (multiply-xorshift), so a pass of a few hundred controls costs little.
-class Fingerprinter {
-public:
-    void Add(std::uint64_t word) {
-        mHash = (mHash ^ word) * 0x9e3779b97f4a7c15ull;
-        mHash ^= mHash >> 29;
-    }
-    void Add(float a, float b) {
-        std::uint32_t x, y;
-        std::memcpy(&x, &a, sizeof x);
-        std::memcpy(&y, &b, sizeof y);
-        Add(std::uint64_t{x} << 32 | y);
-    }
-    void Add(const void* pointer) { Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer))); }
-    void Add(std::string_view text) { Add(static_cast<std::uint64_t>(std::hash<std::string_view>{}(text))); }
-    void Add(const UiRect& r) { Add(r.x, r.y), Add(r.width, r.height); }
-    void Add(const UiColor& c) { Add(c.r, c.g), Add(c.b, c.a); }
-    std::uint64_t Value() const { return mHash; }
-
-private:
-    std::uint64_t mHash = 0xcbf29ce484222325ull;
-};
 
 std::uint64_t Word(int value) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)); }
 

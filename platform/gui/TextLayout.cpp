@@ -23,16 +23,17 @@ struct Line {
     float height = 0.0f;
 };
 
-int RunFontSize(const UiTextRun& run, int base) {
-    return run.size > 0.0f ? std::max(1, static_cast<int>(std::lround(run.size))) : base;
+int RunFontSize(const UiTextRun& run, int base, float scale) {
+    return run.size > 0.0f ? std::max(1, static_cast<int>(std::lround(run.size * scale))) : base;
 }
 
 // Cuts the styled runs at line breaks; an empty line keeps the height of the style it is in.
-void SplitLines(const std::vector<UiTextRun>& styled, const TextBlock& block, std::vector<Piece>& pieces) {
+void SplitLines(std::span<const UiTextRun> styled, const TextBlock& block, float runSizeScale,
+                std::vector<Piece>& pieces) {
     std::size_t line = 0;
     for (const UiTextRun& run : styled) {
         Piece piece;
-        piece.fontSize = RunFontSize(run, block.fontSize);
+        piece.fontSize = RunFontSize(run, block.fontSize, runSizeScale);
         piece.fontStyle = run.bold ? FontStyle::Bold : block.fontStyle;
         piece.color = run.color.value_or(block.color);
         std::string_view rest = run.text;
@@ -55,8 +56,13 @@ Vector2 LayoutText(const TextBlock& block, const UiRect& rect, TextMeasurer& mea
     if (block.text.empty()) return {};
     const std::vector<UiTextRun> styled =
         block.richText ? ParseRichText(block.text) : std::vector<UiTextRun>{UiTextRun{std::string(block.text)}};
+    return LayoutStyledText(styled, block, 1.0f, rect, measurer, runs);
+}
+
+Vector2 LayoutStyledText(std::span<const UiTextRun> styled, const TextBlock& block, float runSizeScale,
+                         const UiRect& rect, TextMeasurer& measurer, std::vector<GuiTextRun>* runs) {
     std::vector<Piece> pieces;
-    SplitLines(styled, block, pieces);
+    SplitLines(styled, block, runSizeScale, pieces);
     if (pieces.empty()) return {};
 
     std::vector<Line> lines(pieces.back().line + 1);

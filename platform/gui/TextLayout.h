@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "platform/engine/Vector2.h"
 #include "platform/gui/GuiStyle.h"
 #include "platform/gui/TextMeasurer.h"
+#include "platform/ui/UiRichText.h"
 #include "platform/ui/UiTypes.h"
 
 namespace gsd {
@@ -38,5 +40,11 @@ struct TextBlock {
 // bottom edge. Appends the runs to `runs` when given; returns the size of the whole block.
 Vector2 LayoutText(const TextBlock& block, const UiRect& rect, TextMeasurer& measurer,
                    std::vector<GuiTextRun>* runs);
+
+// As LayoutText, for text already split into styled runs (a retained-mode UiText's): block.text and
+// block.richText are not read, and each run's own size is multiplied by runSizeScale (the block's
+// fontSize is taken as given).
+Vector2 LayoutStyledText(std::span<const UiTextRun> styled, const TextBlock& block, float runSizeScale,
+                         const UiRect& rect, TextMeasurer& measurer, std::vector<GuiTextRun>* runs);
 
 }  // namespace gsd

@@ -46,6 +46,9 @@ public:
     Vector2 MouseScrollDelta() const { return mScroll; }  // y > 0: wheel turned away from the player
 
     bool BackKeyDown() const { return mBackDown; }
+    // Takes this frame's back key away before the components run (a text field used it to close
+    // the keyboard), so nothing else also acts on it.
+    void ConsumeBackKey() { mBackDown = false; }
     // Text typed this frame (UTF-8); a backspace is "\b", Return is "\n".
     const std::string& InputString() const { return mTyped; }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/engine/Scene.h"
 #include "platform/sdl/SdlGuiRenderer.h"
 
 namespace gsd {
@@ -38,16 +39,25 @@ bool SdlOffscreen::Prepare(int width, int height, std::string& error) {
     return true;
 }
 
-bool SdlOffscreen::SavePng(const GuiDrawList& list, int width, int height, const UiColor& background,
-                           const std::filesystem::path& path, std::string& error) {
+bool SdlOffscreen::SavePng(const UiDrawList& ui, const GuiDrawList& gui, int width, int height,
+                           const UiColor& background, const std::filesystem::path& path, std::string& error) {
     if (!Prepare(width, height, error)) return false;
-    mPainter->Render(list, background);
+    mPainter->Render(ui, gui, background);
     SDL_RenderFlush(mRenderer);
     if (IMG_SavePNG(mSurface, path.string().c_str()) != 0) {
         error = "cannot write " + path.string() + ": " + IMG_GetError();
         return false;
     }
     return true;
+}
+
+bool SdlOffscreen::SavePng(Scene& scene, const std::filesystem::path& path, std::string& error,
+                           const UiColor& background) {
+    const Screen& screen = scene.GetScreen();
+    UiTree& ui = scene.GetUi();
+    ui.Layout(static_cast<float>(screen.width), static_cast<float>(screen.height));
+    ui.CollectDrawList(mSceneUi);
+    return SavePng(mSceneUi, scene.GetGui().DrawList(), screen.width, screen.height, background, path, error);
 }
 
 }  // namespace gsd

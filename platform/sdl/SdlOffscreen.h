@@ -6,12 +6,14 @@
 
 #include "platform/gui/GuiDrawList.h"
 #include "platform/sdl/SdlText.h"
+#include "platform/ui/UiDrawList.h"
 
 struct SDL_Surface;
 struct SDL_Renderer;
 
 namespace gsd {
 
+class Scene;
 class SdlGuiRenderer;
 
 // Paints draw lists without a window or display: SDL's software renderer on a surface. Used for
@@ -23,10 +25,14 @@ public:
     SdlOffscreen(const SdlOffscreen&) = delete;
     SdlOffscreen& operator=(const SdlOffscreen&) = delete;
 
-    // Paints `list` on a width x height picture over `background` and writes it to `path` as PNG.
-    // False, with `error` saying why, when that fails.
-    bool SavePng(const GuiDrawList& list, int width, int height, const UiColor& background,
+    // Paints the UI list and the GUI list over it on a width x height picture over `background` and
+    // writes it to `path` as PNG. False, with `error` saying why, when that fails.
+    bool SavePng(const UiDrawList& ui, const GuiDrawList& gui, int width, int height, const UiColor& background,
                  const std::filesystem::path& path, std::string& error);
+    // The scene's screen as it stands: its UI laid out and collected now (a command between frames
+    // may have changed it) under the GUI's last pass, at the screen's size.
+    bool SavePng(Scene& scene, const std::filesystem::path& path, std::string& error,
+                 const UiColor& background = {0.0f, 0.0f, 0.0f, 1.0f});
 
 private:
     bool Prepare(int width, int height, std::string& error);
@@ -37,6 +43,7 @@ private:
     SDL_Surface* mSurface = nullptr;
     SDL_Renderer* mRenderer = nullptr;
     std::unique_ptr<SdlGuiRenderer> mPainter;
+    UiDrawList mSceneUi;
 };
 
 }  // namespace gsd

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/engine/Debug.h"
+#include "platform/sdl/SdlPaint.h"
 
 namespace gsd {
 
@@ -84,6 +85,13 @@ SDL_Texture* SdlText::Get(std::string_view text, int fontSize, FontStyle style, 
     const Entry& entry = Lookup(text, fontSize, style);
     size = entry.size;
     return entry.texture;
+}
+
+void SdlText::Draw(const GuiTextRun& run, const UiColor& modulation) {
+    Vector2 size;
+    SDL_Texture* texture = Get(run.text, run.fontSize, run.fontStyle, size);
+    if (!texture) return;
+    SdlCopy(mRenderer, texture, {run.position.x, run.position.y, size.x, size.y}, run.color * modulation);
 }
 
 void SdlText::EndFrame() {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/gui/TextLayout.h"
 #include "platform/gui/TextMeasurer.h"
 #include "platform/sdl/SdlSubsystem.h"
 
@@ -41,6 +42,8 @@ public:
     Vector2 Measure(std::string_view text, int fontSize, FontStyle style) override;
     // The white texture of the text and its size in pixels; null for empty text or without a font.
     SDL_Texture* Get(std::string_view text, int fontSize, FontStyle style, Vector2& size);
+    // Paints the run at its place in its colour times `modulation`.
+    void Draw(const GuiTextRun& run, const UiColor& modulation);
 
     // After each drawn frame: counts frames and evicts what has gone unused.
     void EndFrame();

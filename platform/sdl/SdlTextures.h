@@ -10,20 +10,32 @@ struct SDL_Texture;
 namespace gsd {
 
 // The pictures of one renderer, loaded on first use from the asset folder and kept by name. A
-// picture that cannot be loaded is logged once and drawn as nothing.
+// name with an extension is a file of the asset folder ("pictures/square.png"); a bare name is a
+// picture as game code and scene files name it (TextureLibrary): "square" is pictures/square.png.
+// A picture that cannot be loaded is logged once and drawn as nothing.
 class SdlTextures {
+public:
+    struct Picture {
+        SDL_Texture* texture = nullptr;  // null: not loaded
+        // Every pixel fully opaque: drawn at full opacity it may be copied without blending, which
+        // a software renderer does several times faster.
+        bool opaque = false;
+    };
+
 public:
     SdlTextures(SDL_Renderer* renderer, std::filesystem::path assetRoot);
     ~SdlTextures();
     SdlTextures(const SdlTextures&) = delete;
     SdlTextures& operator=(const SdlTextures&) = delete;
 
-    SDL_Texture* Get(const std::string& name);
+    const Picture& Get(const std::string& name);
 
 private:
+    Picture Load(const std::string& path);
+
     SDL_Renderer* mRenderer;
     std::filesystem::path mRoot;
-    std::unordered_map<std::string, SDL_Texture*> mLoaded;  // null: failed
+    std::unordered_map<std::string, Picture> mLoaded;
 };
 
 }  // namespace gsd

@@ -78,20 +78,35 @@ bool SdlWindow::RunFrame() {
     const double start = Now();
     const double dt = mLastFrameStart < 0.0 ? FramePacer::kFrameInterval : start - mLastFrameStart;
     mLastFrameStart = start;
-    mScene.Step(static_cast<float>(dt));
+    Advance(static_cast<float>(dt), start);
+    return !mScene.QuitRequested();
+}
+
+bool SdlWindow::StepFrame(float deltaTime) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    if (mScene.QuitRequested()) return false;
+    Advance(deltaTime, Now());
+    return !mScene.QuitRequested();
+}
+
+void SdlWindow::Advance(float deltaTime, double start) {
+    mScene.Step(deltaTime);
     ApplyNeverSleep();
 
     const Gui& gui = mScene.GetGui();
-    if (gui.LastPassChanged() || mNeedsPaint) {
-        mPainter->Render(gui.DrawList(), mOptions.background);
+    const UiFrameDrawing& ui = mScene.UiDrawing();
+    const bool changed = gui.LastPassChanged() || ui.Changed();
+    if (changed || mNeedsPaint) {
+        mPainter->Render(ui.List(), gui.DrawList(), mOptions.background);
         SDL_RenderPresent(mRenderer);
         mNeedsPaint = false;
+        ++mFramesPainted;
     }
     Input& input = mScene.GetInput();
-    const bool busy = mScene.NextFrameRequested() || gui.LastPassChanged() || input.Pointer().down ||
+    const bool busy = mScene.NextFrameRequested() || changed || input.Pointer().down ||
                       input.TouchCount() > 0 || input.Injector().Busy() || !mScene.Queue().Empty();
     mPacer.FrameDone(start, busy, mScene.Routines().SecondsUntilDue(mScene.Now()));
-    return !mScene.QuitRequested();
 }
 
 void SdlWindow::WaitForNextFrame() {
@@ -201,9 +216,7 @@ void SdlWindow::ApplyNeverSleep() {
 
 bool SdlWindow::SaveScreenshot(const std::filesystem::path& path, std::string& error) {
     if (!mOffscreen) mOffscreen = std::make_unique<SdlOffscreen>(mOptions.assetRoot, mOptions.fonts);
-    const Screen& screen = mScene.GetScreen();
-    return mOffscreen->SavePng(mScene.GetGui().DrawList(), screen.width, screen.height, mOptions.background, path,
-                               error);
+    return mOffscreen->SavePng(mScene, path, error, mOptions.background);
 }
 
 }  // namespace gsd

@@ -30,8 +30,8 @@ struct SdlWindowOptions {
 };
 
 // A resizable window running one scene: its events become the scene's input, its shape the
-// scene's screen (taller than wide: portrait), and each frame's GUI pass is painted when it
-// changed. Between frames the loop sleeps as FramePacer says; a post to the scene's queue wakes
+// scene's screen (taller than wide: portrait), and each frame's UI and GUI pass are painted when
+// either changed. Between frames the loop sleeps as FramePacer says; a post to the scene's queue wakes
 // it. The scene must outlive the window.
 class SdlWindow {
 public:
@@ -46,13 +46,21 @@ public:
     // Waits for the next frame's time, takes the events, steps the scene and paints; false once
     // the scene has quit.
     bool RunFrame();
+    // One frame of `deltaTime` seconds at once, for scripted runs that decide the time themselves:
+    // takes the events that have arrived, steps the scene and paints; false once it has quit.
+    bool StepFrame(float deltaTime);
 
-    // The last painted frame as PNG.
+    // The screen as PNG (see SdlOffscreen::SavePng of a scene).
     bool SaveScreenshot(const std::filesystem::path& path, std::string& error);
+    // Frames painted so far: a frame is painted only when the UI or the GUI drew something new, or
+    // the window was resized or exposed.
+    std::int64_t FramesPainted() const { return mFramesPainted; }
 
 private:
     static double Now();
     void WaitForNextFrame();
+    // Steps the scene, paints when anything changed and tells the pacer how busy the frame was.
+    void Advance(float deltaTime, double start);
     void Handle(const SDL_Event& event);
     void UpdateScreen();
     void ApplyNeverSleep();
@@ -70,6 +78,7 @@ private:
     double mLastFrameStart = -1.0;
     float mPixelScale = 1.0f;  // renderer pixels per window coordinate
     bool mNeedsPaint = true;
+    std::int64_t mFramesPainted = 0;
     int mNeverSleepApplied = -1;  // -1: not yet applied
 };
 

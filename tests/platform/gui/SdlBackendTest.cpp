@@ -21,38 +21,10 @@
 #include "platform/sdl/SdlOffscreen.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlWindow.h"
+#include "tests/platform/gui/PngPicture.h"
 
 namespace gsd {
 namespace {
-
-struct Rgba {
-    int r, g, b, a;
-};
-
-// The picture of a PNG file, as RGBA.
-class Picture {
-public:
-    explicit Picture(const std::filesystem::path& path) {
-        SDL_Surface* loaded = IMG_Load(path.string().c_str());
-        if (!loaded) throw std::runtime_error(IMG_GetError());
-        mSurface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-    }
-    ~Picture() { SDL_FreeSurface(mSurface); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-
-    int Width() const { return mSurface->w; }
-    int Height() const { return mSurface->h; }
-    Rgba At(int x, int y) const {
-        const auto* row = static_cast<const Uint8*>(mSurface->pixels) + y * mSurface->pitch;
-        const Uint8* p = row + x * 4;
-        return {p[0], p[1], p[2], p[3]};
-    }
-
-private:
-    SDL_Surface* mSurface = nullptr;
-};
 
 class TempDir {
 public:
@@ -99,9 +71,9 @@ TEST(SdlOffscreenTest, PaintsFillsPicturesAtTheirOpacityAndTextIntoAPng) {
     SdlOffscreen offscreen(dir.Path(), FontFiles{});
     std::string error;
     const auto png = dir.Path() / "shot.png";
-    ASSERT_TRUE(offscreen.SavePng(gui.DrawList(), 200, 150, {0, 0, 0, 1}, png, error)) << error;
+    ASSERT_TRUE(offscreen.SavePng(UiDrawList{}, gui.DrawList(), 200, 150, {0, 0, 0, 1}, png, error)) << error;
 
-    const Picture picture(png);
+    const PngPicture picture(png);
     EXPECT_EQ(picture.Width(), 200);
     EXPECT_EQ(picture.Height(), 150);
     const Rgba fill = picture.At(30, 30), texture = picture.At(80, 30), disabled = picture.At(130, 30);
@@ -125,9 +97,9 @@ TEST(SdlOffscreenTest, AnUnwritablePathIsAnErrorNotACrash) {
     gui.EndPass();
     SdlOffscreen offscreen(".", FontFiles{});
     std::string error;
-    EXPECT_FALSE(offscreen.SavePng(gui.DrawList(), 10, 10, {}, "/nonexistent-dir/x.png", error));
+    EXPECT_FALSE(offscreen.SavePng(UiDrawList{}, gui.DrawList(), 10, 10, {}, "/nonexistent-dir/x.png", error));
     EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
-    EXPECT_FALSE(offscreen.SavePng(gui.DrawList(), 0, 10, {}, "unused.png", error));
+    EXPECT_FALSE(offscreen.SavePng(UiDrawList{}, gui.DrawList(), 0, 10, {}, "unused.png", error));
 }
 
 class SdlTextTest : public testing::Test {
@@ -285,7 +257,7 @@ TEST_F(SdlWindowTest, TheWindowShapeSetsTheScreenAndAPostWakesTheIdleLoop) {
     const auto png = std::filesystem::temp_directory_path() / "gsd-window-shot.png";
     std::string error;
     ASSERT_TRUE(window.SaveScreenshot(png, error)) << error;
-    EXPECT_EQ(Picture(png).Width(), 900);
+    EXPECT_EQ(PngPicture(png).Width(), 900);
     std::filesystem::remove(png);
 
     SDL_Event quit{};

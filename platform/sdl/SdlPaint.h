@@ -1,0 +1,43 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/UiTypes.h"
+
+namespace gsd {
+
+// Conversions and calls that the painters of this folder share.
+
+inline Uint8 SdlChannel(float channel) {
+    return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
+}
+
+inline SDL_FRect ToSdl(const UiRect& r) { return SDL_FRect{r.x, r.y, r.width, r.height}; }
+
+// Multiplies what the texture draws by the colour, opacity included.
+inline void SdlModulate(SDL_Texture* texture, const UiColor& c) {
+    SDL_SetTextureColorMod(texture, SdlChannel(c.r), SdlChannel(c.g), SdlChannel(c.b));
+    SDL_SetTextureAlphaMod(texture, SdlChannel(c.a));
+}
+
+// The texture stretched over the rectangle, multiplied by the colour. An opaque texture drawn at
+// full opacity is copied without blending.
+inline void SdlCopy(SDL_Renderer* renderer, SDL_Texture* texture, const UiRect& rect, const UiColor& color,
+                    bool opaque = false) {
+    SDL_SetTextureBlendMode(texture, opaque && color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SdlModulate(texture, color);
+    const SDL_FRect target = ToSdl(rect);
+    SDL_RenderCopyF(renderer, texture, nullptr, &target);
+}
+
+inline void SdlFill(SDL_Renderer* renderer, const UiRect& rect, const UiColor& color) {
+    SDL_SetRenderDrawColor(renderer, SdlChannel(color.r), SdlChannel(color.g), SdlChannel(color.b),
+                           SdlChannel(color.a));
+    const SDL_FRect target = ToSdl(rect);
+    SDL_RenderFillRectF(renderer, &target);
+}
+
+}  // namespace gsd
