@@ -7,19 +7,40 @@ namespace gsd {
 namespace {
 
 template <class Number>
-bool ParseNumber(const std::string& text, Number& out) {
+bool ParseNumber(std::string_view text, Number& out) {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, out);
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
+// "WxH" with both sides from 64 to 8192 pixels.
+bool ParseSize(std::string_view text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    int w = 0;
+    int h = 0;
+    if (!ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
+    if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 }  // namespace
 
 const char* CommandLine::Usage() {
-    return "usage: gridstrikeduels [--simulate N [--seed S]] [--help]\n"
+    return "usage: gridstrikeduels [--size WxH] [--data-dir DIR] [--seed S]\n"
+           "       gridstrikeduels --automation [--headless] [--size WxH] [--data-dir DIR] [--seed S]\n"
+           "       gridstrikeduels --simulate N [--seed S]\n"
+           "  (no mode)      open the game window (720x1280 unless --size says otherwise)\n"
+           "  --automation   read one command per line on standard input, answer each with one JSON line\n"
+           "  --headless     with --automation: no window, frames are stepped by the commands\n"
            "  --simulate N   play N single-player matches headless and let the computer sink N fleets,\n"
            "                 then print one line for each\n"
-           "  --seed S       seed of the random generator (default 1)\n";
+           "  --size WxH     screen size in pixels; taller than wide is portrait\n"
+           "  --data-dir DIR where the preferences and statistics are kept\n"
+           "                 (default $XDG_DATA_HOME/gridstrikeduels or ~/.local/share/gridstrikeduels)\n"
+           "  --seed S       seed of the random generator\n";
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
@@ -37,12 +58,25 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             if (!hasValue || !ParseNumber(args[++i], line.simulateCount) || line.simulateCount < 0)
                 return fail("--simulate needs a count of matches (a whole number, 0 or more)");
             line.mode = Mode::Simulate;
+        } else if (arg == "--automation") {
+            line.mode = Mode::Automation;
+        } else if (arg == "--headless") {
+            line.headless = true;
         } else if (arg == "--seed") {
-            if (!hasValue || !ParseNumber(args[++i], line.seed)) return fail("--seed needs a whole number");
+            std::uint64_t seed = 0;
+            if (!hasValue || !ParseNumber(args[++i], seed)) return fail("--seed needs a whole number");
+            line.seed = seed;
+        } else if (arg == "--size") {
+            if (!hasValue || !ParseSize(args[++i], line.width, line.height))
+                return fail("--size needs WxH, each side from 64 to 8192 pixels (e.g. 720x1280)");
+        } else if (arg == "--data-dir") {
+            if (!hasValue || args[i + 1].empty()) return fail("--data-dir needs a directory");
+            line.dataDir = std::filesystem::path(args[++i]);
         } else {
             return fail("unknown argument: " + arg);
         }
     }
+    if (line.headless && line.mode != Mode::Automation) return fail("--headless goes with --automation");
     return line;
 }
 

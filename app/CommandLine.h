@@ -1,17 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace gsd {
 
 struct CommandLine {
-    enum class Mode { Game, Simulate, Help };
+    enum class Mode { Game, Automation, Simulate, Help };
 
     Mode mode = Mode::Game;
     int simulateCount = 0;
-    std::uint64_t seed = 1;
+    std::optional<std::uint64_t> seed;  // none: a fresh one each run (simulations default to 1)
+    int width = 720;
+    int height = 1280;
+    bool headless = false;
+    std::optional<std::filesystem::path> dataDir;
     std::string error;  // set when the arguments could not be read
 
     static CommandLine Parse(const std::vector<std::string>& args);

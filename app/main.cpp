@@ -1,13 +1,77 @@
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/AutomationConsole.h"
 #include "app/CommandLine.h"
+#include "app/GameScene.h"
 #include "app/Simulation.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlOffscreen.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace {
+
+using gsd::CommandLine;
+
+std::uint64_t FreshSeed() {
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+gsd::GameScene::Options SceneOptions(const CommandLine& line, bool withSound) {
+    gsd::GameScene::Options options;
+    options.width = line.width;
+    options.height = line.height;
+    options.dataDir = line.dataDir;
+    options.seed = line.seed.value_or(FreshSeed());
+    if (withSound) options.audio = std::make_unique<gsd::SdlAudio>(options.assetRoot);
+    return options;
+}
+
+gsd::SdlWindowOptions WindowOptions(const CommandLine& line, const gsd::GameScene& game) {
+    gsd::SdlWindowOptions options;
+    options.width = line.width;
+    options.height = line.height;
+    options.assetRoot = game.AssetRoot();
+    return options;
+}
+
+int RunGame(const CommandLine& line) {
+    gsd::GameScene game(SceneOptions(line, true));
+    gsd::SdlWindow window(game.GetScene(), WindowOptions(line, game));
+    window.Run();
+    return 0;
+}
+
+int RunAutomation(const CommandLine& line) {
+    gsd::GameScene game(SceneOptions(line, !line.headless));
+    gsd::Scene& scene = game.GetScene();
+    if (line.headless) {
+        gsd::SdlOffscreen offscreen(game.AssetRoot(), {});
+        gsd::AutomationConsole console(
+            scene, {[&scene](float dt) { scene.Step(dt); },
+                    [&](const std::filesystem::path& file, std::string& error) {
+                        return offscreen.SavePng(scene, file, error);
+                    }});
+        console.Run(std::cin, std::cout);
+        return 0;
+    }
+    gsd::SdlWindow window(scene, WindowOptions(line, game));
+    gsd::AutomationConsole console(
+        scene, {[&window](float dt) { window.StepFrame(dt); },
+                [&window](const std::filesystem::path& file, std::string& error) {
+                    return window.SaveScreenshot(file, error);
+                }});
+    console.Run(std::cin, std::cout);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    using gsd::CommandLine;
     const CommandLine line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!line.error.empty()) {
         std::fprintf(stderr, "gridstrikeduels: %s\n%s", line.error.c_str(), CommandLine::Usage());
@@ -19,13 +83,13 @@ int main(int argc, char** argv) {
                 std::fputs(CommandLine::Usage(), stdout);
                 return 0;
             case CommandLine::Mode::Simulate:
-                std::puts(gsd::FormatMatchLine(gsd::SimulateMatches(line.simulateCount, line.seed)).c_str());
-                std::puts(gsd::FormatComputerLine(gsd::SimulateComputerShots(line.simulateCount, line.seed)).c_str());
+                std::puts(gsd::FormatMatchLine(gsd::SimulateMatches(line.simulateCount, line.seed.value_or(1))).c_str());
+                std::puts(gsd::FormatComputerLine(gsd::SimulateComputerShots(line.simulateCount, line.seed.value_or(1))).c_str());
                 return 0;
+            case CommandLine::Mode::Automation:
+                return RunAutomation(line);
             case CommandLine::Mode::Game:
-                std::fputs("gridstrikeduels: this build has no window backend; run it headless:\n", stderr);
-                std::fputs(CommandLine::Usage(), stderr);
-                return 2;
+                return RunGame(line);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gridstrikeduels: %s\n", e.what());

@@ -62,10 +62,13 @@ void GameController::OnDisable() {
 void GameController::Start() {
     GetScene().GetScreen().neverSleep = true;
     InitVars();
+    mRenderer.SetSquaresStyles();
     SetGridLayout();
     CreateShips();
     CreateOpponentShips();
 }
+
+void GameController::OnGUI() { mRenderer.OnGUI(); }
 
 void GameController::InitVars() {
     mBoard.gridSize = 10;

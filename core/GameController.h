@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board_ui/BoardRenderer.h"
 #include "core/ComputerOpponent.h"
 #include "core/Countdown.h"
 #include "core/Ship.h"
@@ -70,6 +71,14 @@ public:
     // Scene assets.
     TextureArray ship5HTex{}, ship5VTex{}, ship4HTex{}, ship4VTex{}, ship3HTex{}, ship3VTex{}, ship2HTex{},
         ship2VTex{};
+    // Board pictures; one left null draws as nothing.
+    const Texture* squareTex = nullptr;
+    const Texture* highlightTex = nullptr;
+    const Texture* targetTex = nullptr;
+    const Texture* hitTex = nullptr;
+    std::array<const Texture*, 3> missTex{};  // miss, miss in the white theme, second white-theme miss
+    const Texture* destroyedTex = nullptr;
+    const Texture* themeSwitchTex = nullptr;
     std::array<AudioClip, 5> audioClip{
         AudioClip{"miss"}, AudioClip{"hit"}, AudioClip{"hit2"}, AudioClip{"win"}, AudioClip{"lose"}};
 
@@ -110,6 +119,7 @@ public:
     bool CheckGameFinished();
     // A press on a square of the opponent's grid: fires when the local player may fire there now.
     bool OnOpponentSquarePressed(int row, int col);
+    bool QuitDialogShown() const;
 
     // --- multiplayer entry points; each refuses data outside the grid or fleet (false, reported)
     bool MultiplayerSetOpponentShip(int id, int row, int col, int orientation);
@@ -121,8 +131,9 @@ public:
     std::string GetOpponentName() const;
     std::string ProcessTime() const;
 
-    // --- layout
+    // --- layout and drawing
     void SetGridLayout();
+    BoardRenderer& Renderer() { return mRenderer; }
     void HandleScreenOrientationChanged(int orientation);
     void HandleAdBannerVisibilityChanged(bool visible);
 
@@ -162,13 +173,13 @@ protected:
     void OnDisable() override;
     void Start() override;
     void Update() override;
+    void OnGUI() override;
 
 private:
     std::vector<Ship> BuildFleet() const;
     void PlayClip(int clip);
     void LogMatchEvent(const char* action);
     bool IsMultiplayer() const { return gameType == GameType::Multiplayer; }
-    bool QuitDialogShown() const;
     // A single-player match needs a deployed computer fleet, whatever built the fleets last.
     void EnsureComputerFleet();
 
@@ -189,6 +200,7 @@ private:
     float mElapsedTime = 0.0f;
     int mOrientationSubscription = 0;
     int mBannerSubscription = 0;
+    BoardRenderer mRenderer{*this};
 };
 
 const char* ToString(GameController::GameState state);

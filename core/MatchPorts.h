@@ -36,6 +36,7 @@ public:
     virtual ~AdsPort() = default;
     virtual void ShowBanner() = 0;
     virtual void LoadInterstitial() = 0;
+    virtual void ShowInterstitial() = 0;
     virtual int BannerHeight() const = 0;  // pixels, 0 without a banner
     virtual bool IsBannerVisible() const = 0;
     virtual bool IsBannerLoading() const = 0;

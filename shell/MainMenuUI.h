@@ -10,6 +10,7 @@
 namespace gsd {
 
 class UiObject;
+class UiImage;
 
 // The first screen: single-player, the lobbies, settings, statistics, sound and the rest.
 class MainMenuUI : public Component, public SetupMenuPort {
@@ -27,6 +28,24 @@ public:
     // SetupMenuPort: the set-up screens stop drawing once the match runs.
     void HideSetup() override;
     void Singleplayer();
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+private:
+    // Lifts "Menu" and "Bottom" clear of the banner.
+    void InitPositions();
+    void SwitchSound();
+    void ShowSoundIcon();
+
+    UiObject& mMenu;
+    UiObject& mBottom;
+    UiImage& mSoundIcon;
+    int mOrientationSubscription = 0;
+    int mBannerSubscription = 0;
 };
 
 }  // namespace gsd

@@ -21,6 +21,15 @@ public:
     void Show();
     void Hide();
     void RetryConnection();
+
+protected:
+    void Awake() override;
+
+private:
+    // Busy: the indicator turns and the retry button takes no press until the dialog closes.
+    void SetRetrying(bool retrying);
+
+    UiObject& mRetryButton;
 };
 
 }  // namespace gsd

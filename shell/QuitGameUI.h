@@ -21,6 +21,9 @@ public:
     void Show();
     void Hide();
     void QuitGame();
+
+protected:
+    void Awake() override;
 };
 
 }  // namespace gsd

@@ -25,6 +25,13 @@ public:
 
     // BoardOverlayPort
     bool QuitToMenuDialogShown() const override;
+
+protected:
+    void Awake() override;
+
+private:
+    void LeaveMultiplayerMatch();
+    void ReturnToMenu();
 };
 
 }  // namespace gsd

@@ -67,6 +67,8 @@ void Toast::Update() {
     StartShowing(std::move(next));
 }
 
+std::string Toast::ShownText() const { return panel.ActiveInHierarchy() ? mText.Text() : std::string(); }
+
 void Toast::OnApplicationQuit() { StopAllRoutines(); }
 
 void ShowToast(std::string text, int durationType, bool force) {

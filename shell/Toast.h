@@ -27,6 +27,8 @@ public:
     void Clear();
 
     bool IsShowing() const { return mIsShowing; }
+    // The notice on screen, or "" when none is.
+    std::string ShownText() const;
     std::size_t Queued() const { return mList.size(); }
 
 protected:

@@ -10,6 +10,7 @@
 namespace gsd {
 
 class UiObject;
+class UiCanvasScaler;
 
 // Owns the canvas of the retained-mode panels: scales it to the device, opens full-screen panels
 // one at a time, sets the background picture, keeps the toast and chat panels above the banner,
@@ -23,7 +24,9 @@ public:
     static UIController* Instance() { return CurrentInstance<UIController>(); }
 
     UiObject& canvas;
-    std::array<std::string, 3> bgSprites;  // picture names: menu, game (normal theme), game (white theme)
+    // Picture names without their orientation: menu, game (normal theme), game (white theme). The
+    // picture drawn is "<name>_portrait" or "<name>_landscape", after the screen's shape.
+    std::array<std::string, 3> bgSprites;
 
     Vector2 canvasReferenceResolution() const;
     float canvasScaler() const;
@@ -33,8 +36,24 @@ public:
     void SetBgPanelImage(int imageIndex);
     void OnAdBannerVisibilityChanged(bool visible);
 
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+
 private:
+    void AdjustReferenceResolutionToDevice();
+    static void GoToMenu();
+
+    UiCanvasScaler& mScaler;
+    UiObject& mBgPanel;
+    UiObject& mToastPanel;
     UiObject* mActivePanel = nullptr;
+    int mBgImageIndex = 0;
+    int mBannerSubscription = 0;
+    int mOrientationSubscription = 0;
 };
 
 }  // namespace gsd

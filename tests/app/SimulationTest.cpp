@@ -78,9 +78,16 @@ TEST(CommandLineTest, ReadsTheSimulationOptionsAndRefusesBadOnes) {
     EXPECT_EQ(ok.simulateCount, 25);
     EXPECT_EQ(ok.seed, 9u);
 
+    const CommandLine automation = CommandLine::Parse({"--automation", "--headless", "--size", "1280x720", "--data-dir", "/tmp/x"});
+    EXPECT_TRUE(automation.error.empty()) << automation.error;
+    EXPECT_EQ(automation.mode, CommandLine::Mode::Automation);
+    EXPECT_EQ(std::make_pair(automation.width, automation.height), std::make_pair(1280, 720));
+    EXPECT_EQ(automation.dataDir, std::filesystem::path("/tmp/x"));
+
     const std::vector<std::vector<std::string>> bad = {
         {"--simulate"}, {"--simulate", "x"}, {"--simulate", "-3"}, {"--simulate", "5", "--seed"},
-        {"--simulate", "5", "--seed", "1e3"}, {"--bogus"},
+        {"--simulate", "5", "--seed", "1e3"}, {"--bogus"}, {"--size", "720"}, {"--size", "10x10"},
+        {"--size", "720x"}, {"--headless"}, {"--data-dir", ""},
     };
     for (const auto& args : bad) EXPECT_FALSE(CommandLine::Parse(args).error.empty()) << args.back();
 }

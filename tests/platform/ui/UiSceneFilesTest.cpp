@@ -11,6 +11,8 @@ namespace gsd {
 namespace {
 
 const std::filesystem::path kSceneDir = GSD_SCENE_DIR;
+// A scene that is not the game's: one object of every component kind.
+const std::filesystem::path kEveryComponentScene = GSD_UI_TEST_DIR "/every_component.xml";
 
 TEST(UiSceneFilesTest, EverySceneFileLoads) {
     int files = 0;
@@ -35,9 +37,9 @@ unsigned KindsBelow(const UiObject& object) {
     return kinds;
 }
 
-TEST(UiSceneFilesTest, TheExampleSceneUsesEveryComponentKind) {
+TEST(UiSceneFilesTest, TheFormatCoversEveryComponentKind) {
     UiTree tree;
-    const UiStatus status = LoadSceneFile(tree, kSceneDir / "example.xml");
+    const UiStatus status = LoadSceneFile(tree, kEveryComponentScene);
     ASSERT_TRUE(status) << status.Error();
     ASSERT_NE(tree.FindTemplate("ExampleRow"), nullptr);
     const unsigned every = (UI_CANVAS_SCALER << 1) - 1;

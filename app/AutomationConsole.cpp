@@ -1,0 +1,239 @@
+#include "app/AutomationConsole.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "app/Json.h"
+#include "core/GameController.h"
+#include "platform/engine/Scene.h"
+#include "platform/gui/GuiDrawList.h"
+#include "platform/input/InputInjector.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiObject.h"
+#include "platform/ui/UiTree.h"
+#include "shell/Toast.h"
+#include "shell/UIController.h"
+
+namespace gsd {
+
+namespace {
+
+// Long enough for any gesture the console starts; a stuck one is an error, not a hang.
+constexpr int kMaxInputFrames = 60 * 60;
+
+std::string Ok() { return JsonObject().Add("ok", true).Str(); }
+
+std::string Failure(std::string_view error) { return JsonObject().Add("ok", false).Add("error", error).Str(); }
+
+std::string GridRows(const SquareGrid& grid) {
+    std::string json = "[";
+    for (int row = 0; row < grid.Size(); ++row) {
+        std::string digits;
+        for (int col = 0; col < grid.Size(); ++col) digits += static_cast<char>('0' + grid(row, col) % 10);
+        json += (row ? "," : "") + JsonObject::Quote(digits);
+    }
+    return json + "]";
+}
+
+std::string Ships(const std::vector<Ship>& fleet) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < fleet.size(); ++i) {
+        const Ship& ship = fleet[i];
+        json += (i ? "," : "") + JsonObject()
+                                     .Add("id", ship.id)
+                                     .Add("row", ship.row)
+                                     .Add("col", ship.col)
+                                     .Add("orientation", ship.Horizontal() ? "horizontal" : "vertical")
+                                     .Add("placed", ship.Placed())
+                                     .Add("hits", ship.hits)
+                                     .Add("destroyed", ship.Destroyed())
+                                     .Str();
+    }
+    return json + "]";
+}
+
+std::string Pair(int a, int b) { return "[" + std::to_string(a) + "," + std::to_string(b) + "]"; }
+
+// The rest of the line after the command word, without surrounding blanks.
+std::string Rest(std::istringstream& words) {
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r' || rest.back() == '\t')) rest.pop_back();
+    return rest;
+}
+
+}  // namespace
+
+AutomationConsole::AutomationConsole(Scene& scene, Frames frames) : mScene(scene), mFrames(std::move(frames)) {}
+
+void AutomationConsole::Run(std::istream& in, std::ostream& out) {
+    mFrames.step(kFrameTime);  // the components start, as on the first frame of a window
+    std::string line;
+    bool quit = false;
+    while (!quit && std::getline(in, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        out << Execute(line, quit) << '\n' << std::flush;
+    }
+}
+
+std::string AutomationConsole::Execute(std::string_view line, bool& quit) {
+    std::istringstream words{std::string(line)};
+    std::string command;
+    words >> command;
+    const auto numbers = [&words](auto&... values) { return static_cast<bool>((words >> ... >> values)); };
+    try {
+        if (command == "click") return Click(Rest(words));
+        if (command == "press") return Press(Rest(words));
+        if (command == "text") return Text(Rest(words));
+        if (command == "screenshot") return Screenshot(Rest(words));
+        if (command == "state") return State();
+        if (command == "quit") {
+            quit = true;
+            mScene.Quit();
+            return Ok();
+        }
+        if (command == "tap") {
+            float x = 0, y = 0;
+            return numbers(x, y) ? Tap(x, y) : Failure("usage: tap X Y");
+        }
+        if (command == "drag") {
+            float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            if (!numbers(x1, y1, x2, y2)) return Failure("usage: drag X1 Y1 X2 Y2 [SECONDS]");
+            double seconds = 0.3;
+            if (!(words >> seconds)) seconds = 0.3;
+            return Drag(x1, y1, x2, y2, seconds);
+        }
+        if (command == "fire") {
+            int row = 0, col = 0;
+            return numbers(row, col) ? Fire(row, col) : Failure("usage: fire ROW COL");
+        }
+        if (command == "key") {
+            std::string key;
+            words >> key;
+            return key == "back" ? BackKey() : Failure("usage: key back");
+        }
+        if (command == "frames") {
+            int count = 0;
+            if (!numbers(count) || count < 0) return Failure("usage: frames N [DT]");
+            float deltaTime = kFrameTime;
+            if (!(words >> deltaTime)) deltaTime = kFrameTime;
+            return RunFrames(count, deltaTime);
+        }
+        if (command == "wait") {
+            double seconds = 0;
+            return numbers(seconds) && seconds >= 0 ? Wait(seconds) : Failure("usage: wait SECONDS");
+        }
+    } catch (const std::exception& e) {
+        return Failure(e.what());
+    }
+    return Failure("unknown command: " + command);
+}
+
+void AutomationConsole::FinishInput() {
+    for (int i = 0; i < kMaxInputFrames && mScene.GetInput().Injector().Busy(); ++i) mFrames.step(kFrameTime);
+    mFrames.step(kFrameTime);
+}
+
+std::string AutomationConsole::Click(std::string_view path) {
+    Scene::Activation active(mScene);
+    const UiStatus clicked = mScene.GetUiInput().Click(path);
+    if (!clicked) return Failure(clicked.Error());
+    mFrames.step(kFrameTime);
+    return Ok();
+}
+
+std::string AutomationConsole::Press(std::string_view text) {
+    const GuiDrawItem* button = mScene.GetGui().DrawList().FindButton(text);
+    if (!button) return Failure("no button showing \"" + std::string(text) + "\" on screen");
+    if (!button->enabled) return Failure("the button \"" + std::string(text) + "\" is disabled");
+    mScene.GetInput().Injector().Press(button->rect);
+    FinishInput();
+    return Ok();
+}
+
+std::string AutomationConsole::Tap(float x, float y) {
+    mScene.GetInput().Injector().Tap({x, y});
+    FinishInput();
+    return Ok();
+}
+
+std::string AutomationConsole::Drag(float x1, float y1, float x2, float y2, double seconds) {
+    mScene.GetInput().Injector().Drag({x1, y1}, {x2, y2}, seconds);
+    FinishInput();
+    return Ok();
+}
+
+std::string AutomationConsole::Fire(int row, int col) {
+    Scene::Activation active(mScene);
+    const GameController* controller = GameController::Instance();
+    if (!controller) return Failure("no match controller in this scene");
+    if (controller->gameState != GameController::GameState::Running) return Failure("no match is running");
+    if (!controller->opponentSquareState.Contains(row, col)) return Failure("no such square");
+    const int sq = controller->SquareSize();
+    return Tap(static_cast<float>(controller->opponentGridOffsetX + col * sq + sq / 2),
+               static_cast<float>(controller->opponentGridOffsetY + row * sq + sq / 2));
+}
+
+std::string AutomationConsole::BackKey() {
+    mScene.GetInput().Injector().BackKey();
+    FinishInput();
+    return Ok();
+}
+
+std::string AutomationConsole::RunFrames(int count, float deltaTime) {
+    for (int i = 0; i < count; ++i) mFrames.step(deltaTime);
+    return JsonObject().Add("ok", true).Add("time", mScene.Time()).Str();
+}
+
+std::string AutomationConsole::Wait(double seconds) {
+    const double until = mScene.Time() + seconds;
+    while (mScene.Time() < until) mFrames.step(static_cast<float>(std::min<double>(kFrameTime, until - mScene.Time())));
+    return JsonObject().Add("ok", true).Add("time", mScene.Time()).Str();
+}
+
+std::string AutomationConsole::State() {
+    Scene::Activation active(mScene);
+    const GameController* gc = GameController::Instance();
+    if (!gc) return Failure("no match controller in this scene");
+    const UIController* ui = UIController::Instance();
+    const Toast* toast = Toast::Instance();
+    const UiObject* panel = ui ? ui->ActivePanel() : nullptr;
+    const Screen& screen = mScene.GetScreen();
+    return JsonObject()
+        .Add("ok", true)
+        .Add("gameState", ToString(gc->gameState))
+        .Add("gameType", ToString(gc->gameType))
+        .Add("currentPlayer", gc->currentPlayer)
+        .Add("myPlayer", gc->MyPlayer())
+        .Add("clickEnabled", gc->clickEnabled)
+        .Add("gameResult", gc->GameResult() == GameController::GameResultType::Win ? "Win" : "Lose")
+        .Add("activePanel", panel ? panel->Name() : "")
+        .Add("toast", toast ? toast->ShownText() : "")
+        .AddRaw("myGrid", GridRows(gc->mySquareState))
+        .AddRaw("opponentGrid", GridRows(gc->opponentSquareState))
+        .AddRaw("ships", Ships(gc->ships))
+        .AddRaw("opponentShips", Ships(gc->opponentShips))
+        .Add("squareSize", gc->SquareSize())
+        .AddRaw("myGridOffset", Pair(gc->myGridOffsetX, gc->myGridOffsetY))
+        .AddRaw("opponentGridOffset", Pair(gc->opponentGridOffsetX, gc->opponentGridOffsetY))
+        .AddRaw("screen", Pair(screen.width, screen.height))
+        .Add("time", mScene.Time())
+        .Str();
+}
+
+std::string AutomationConsole::Text(std::string_view path) {
+    const UiResult<std::string> text = mScene.GetUi().ReadText(path);
+    if (!text) return Failure(text.Error());
+    return JsonObject().Add("ok", true).Add("text", text.Value()).Str();
+}
+
+std::string AutomationConsole::Screenshot(const std::filesystem::path& file) {
+    if (file.empty()) return Failure("usage: screenshot FILE.png");
+    std::string error;
+    if (!mFrames.screenshot || !mFrames.screenshot(file, error)) return Failure(error.empty() ? "no screenshot" : error);
+    return JsonObject().Add("ok", true).Add("file", file.string()).Str();
+}
+
+}  // namespace gsd

@@ -1,0 +1,118 @@
+#include "app/GameScene.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "board_ui/FinishedScreen.h"
+#include "board_ui/GameSetupUI.h"
+#include "board_ui/GameUI.h"
+#include "core/GameController.h"
+#include "platform/engine/Debug.h"
+#include "platform/prefs/DataDirectory.h"
+#include "platform/settings/BuildSettings.h"
+#include "platform/ui/UiObject.h"
+#include "platform/ui/UiSceneLoader.h"
+#include "shell/EventHandler.h"
+#include "shell/GameManager.h"
+#include "shell/MainMenuUI.h"
+#include "shell/NoInternetConnectionUI.h"
+#include "shell/QuitGameUI.h"
+#include "shell/QuitToMainMenuUI.h"
+#include "shell/StatisticsUI.h"
+#include "shell/Toast.h"
+#include "shell/UIController.h"
+
+namespace gsd {
+
+namespace {
+
+BuildSettings ReadSettings(const std::filesystem::path& file) {
+    try {
+        return BuildSettings::Read(Settings::Load(file));
+    } catch (const SettingsError& e) {
+        throw std::runtime_error(std::string("settings: ") + e.what());
+    }
+}
+
+TextureArray Themed(TextureLibrary& textures, const std::string& name) {
+    return {&textures.Require(name + "_normal"), &textures.Require(name + "_white")};
+}
+
+}  // namespace
+
+std::filesystem::path DefaultAssetRoot() {
+    if (const char* root = std::getenv("GSD_ASSET_DIR"); root && *root) return root;
+    return GSD_SOURCE_ASSET_DIR;
+}
+
+GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures(mAssetRoot / "pictures") {
+    const BuildSettings settings = ReadSettings(mAssetRoot / "settings.conf");
+    SqliteStore::Opening opening = OpenPreferenceStore(DataDirectorySources::FromEnvironment(options.dataDir));
+    if (!opening.store) throw std::runtime_error(opening.error);
+    SqliteStore& store = *opening.store;
+
+    Scene::Options sceneOptions;
+    sceneOptions.seed = options.seed;
+    sceneOptions.store = std::move(opening.store);
+    sceneOptions.audio = std::move(options.audio);
+    sceneOptions.screen.width = options.width;
+    sceneOptions.screen.height = options.height;
+    mScene = std::make_unique<Scene>(std::move(sceneOptions));
+    Scene* scene = mScene.get();
+    // A write the store could not make becomes an error report like any other failure.
+    store.SetFailureHandler([scene](const std::string& message) { scene->Log().Write(LogType::Error, message); });
+
+    Scene::Activation active(*mScene);
+    if (const UiStatus loaded = LoadSceneDirectory(mScene->GetUi(), mAssetRoot / "scene"); !loaded)
+        throw std::runtime_error("scene: " + loaded.Error());
+    try {
+        AddComponents(settings);
+    } catch (const UiMissingObject& e) {
+        throw std::runtime_error(std::string("broken scene: ") + e.what());
+    }
+}
+
+GameScene::~GameScene() = default;
+
+void GameScene::AddComponents(const BuildSettings& settings) {
+    Scene& scene = *mScene;
+    UiObject& ui = scene.GetUi().Require("UI");
+
+    EventHandler::Of(scene);
+    scene.AddComponent<GameManager>(GameManager::Endpoints{settings.errorReportBaseUrl, settings.feedbackBaseUrl,
+                                                           settings.connectivityProbeUrl,
+                                                           settings.webRequestTimeLimitSeconds});
+
+    auto& controller = scene.AddComponent<GameController>();
+    controller.ship5HTex = Themed(mTextures, "ship5_h");
+    controller.ship5VTex = Themed(mTextures, "ship5_v");
+    controller.ship4HTex = Themed(mTextures, "ship4_h");
+    controller.ship4VTex = Themed(mTextures, "ship4_v");
+    controller.ship3HTex = Themed(mTextures, "ship3_h");
+    controller.ship3VTex = Themed(mTextures, "ship3_v");
+    controller.ship2HTex = Themed(mTextures, "ship2_h");
+    controller.ship2VTex = Themed(mTextures, "ship2_v");
+    controller.squareTex = &mTextures.Require("square");
+    controller.highlightTex = &mTextures.Require("highlight");
+    controller.targetTex = &mTextures.Require("target");
+    controller.hitTex = &mTextures.Require("hit");
+    controller.missTex = {&mTextures.Require("miss"), &mTextures.Require("miss_white"), &mTextures.Require("miss2_white")};
+    controller.destroyedTex = &mTextures.Require("destroyed");
+    controller.themeSwitchTex = &mTextures.Require("theme_switch");
+    controller.audioClip = {AudioClip{"miss"}, AudioClip{"hit_1"}, AudioClip{"hit_2"}, AudioClip{"win"}, AudioClip{"lose"}};
+
+    scene.AddComponent<Toast>(ui.Child(0).Require("ToastPanel"));
+    auto& uiController = scene.AddComponent<UIController>(ui);
+    uiController.bgSprites = {"bg_menu", "bg_game_normal", "bg_game_white"};
+    auto& mainMenu = scene.AddComponent<MainMenuUI>(ui);
+    mainMenu.mSoundSprite = {"icon_sound_on", "icon_sound_off"};
+    scene.AddComponent<GameSetupUI>(ui);
+    scene.AddComponent<GameUI>(ui);
+    scene.AddComponent<FinishedScreen>().transpTex = &mTextures.Require("result_overlay");
+    scene.AddComponent<StatisticsUI>(ui);
+    scene.AddComponent<QuitGameUI>(ui);
+    scene.AddComponent<QuitToMainMenuUI>(ui);
+    scene.AddComponent<NoInternetConnectionUI>(ui);
+}
+
+}  // namespace gsd

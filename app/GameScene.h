@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/assets/TextureLibrary.h"
+#include "platform/engine/Scene.h"
+
+namespace gsd {
+
+struct BuildSettings;
+
+// Where the game's files are: the asset folder of the build, unless GSD_ASSET_DIR says otherwise.
+std::filesystem::path DefaultAssetRoot();
+
+// One running game: the scene with every component of the single-player game, its panels loaded
+// from the scene files, its pictures, settings and preference store.
+class GameScene {
+public:
+    struct Options {
+        int width = 720;
+        int height = 1280;
+        std::optional<std::filesystem::path> dataDir;  // none: the XDG data directory
+        std::uint64_t seed = 1;
+        std::filesystem::path assetRoot = DefaultAssetRoot();
+        std::unique_ptr<AudioOutput> audio;  // none: silent (headless)
+    };
+
+    // Throws std::runtime_error with a message naming the file, setting or scene path at fault.
+    explicit GameScene(Options options);
+    ~GameScene();
+    GameScene(const GameScene&) = delete;
+    GameScene& operator=(const GameScene&) = delete;
+
+    Scene& GetScene() { return *mScene; }
+    const std::filesystem::path& AssetRoot() const { return mAssetRoot; }
+
+private:
+    void AddComponents(const BuildSettings& settings);
+
+    std::filesystem::path mAssetRoot;
+    TextureLibrary mTextures;
+    std::unique_ptr<Scene> mScene;
+};
+
+}  // namespace gsd

@@ -1,0 +1,269 @@
+#include "board_ui/BoardRenderer.h"
+
+#include <string>
+
+#include "board_ui/Gu.h"
+#include "core/GameController.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/Scene.h"
+#include "shell/UIController.h"
+
+namespace gsd {
+
+namespace {
+
+constexpr UiColor kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr UiColor kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr UiColor kRed{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr UiColor kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+
+// One picture in both states: hovering changes nothing.
+GuiStyle SquareStyle(const char* name, const Texture* normal, const Texture* hover) {
+    GuiStyle style;
+    style.name = name;
+    style.normal.background = normal;
+    style.hover.background = hover;
+    return style;
+}
+
+UiRect Rect(int x, int y, int width, int height) {
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
+}
+
+}  // namespace
+
+BoardRenderer::BoardRenderer(GameController& controller) : mController(controller), mSkin(GuiSkin::Default()) {
+    mPictureButtonStyle.name = "picture";
+    mPictureButtonStyle.alignment = UiAlignment::MiddleCenter;
+}
+
+void BoardRenderer::SetSquaresStyles() {
+    const GameController& c = mController;
+    squareStyle = SquareStyle("square", c.squareTex, c.squareTex);
+    highlightStyle = SquareStyle("highlight", c.highlightTex, c.highlightTex);
+    targetStyle = SquareStyle("target", c.squareTex, c.targetTex);
+    hitStyle = SquareStyle("hit", c.hitTex, c.hitTex);
+    missStyle = SquareStyle("miss", c.missTex[0], c.missTex[0]);
+    missWhiteStyle = SquareStyle("missWhite", c.missTex[1], c.missTex[1]);
+    miss2WhiteStyle = SquareStyle("miss2White", c.missTex[2], c.missTex[2]);
+    destroyedStyle = SquareStyle("destroyed", c.destroyedTex, c.destroyedTex);
+}
+
+Gui& BoardRenderer::TheGui() const { return mController.GetScene().GetGui(); }
+
+void BoardRenderer::SetMode(Mode mode) {
+    Gui& gui = TheGui();
+    gui.enabled = mode == Mode::Active;
+    gui.color.a = mode == Mode::Active ? 1.0f : (mode == Mode::Passive ? 2.0f : 0.7f);
+}
+
+bool BoardRenderer::Running() const { return mController.gameState == GameController::GameState::Running; }
+
+bool BoardRenderer::MyTurn() const { return mController.currentPlayer == mController.MyPlayer(); }
+
+bool BoardRenderer::Portrait() const {
+    const Screen& screen = mController.GetScene().GetScreen();
+    return screen.width < screen.height;
+}
+
+bool BoardRenderer::SquarePressable(int code) const {
+    return !(mController.clickEnabled && !mController.IgnoreInput() && code != GameController::SQUARE_EMPTY);
+}
+
+void BoardRenderer::OnGUI() {
+    if (mController.QuitDialogShown()) return;
+    Scene& scene = mController.GetScene();
+    Gui& gui = scene.GetGui();
+    gui.skin = &mSkin;
+    gui.depth = 2;
+    mSkin.label.normal.textColor = mController.Theme() == GameController::GameTheme::White ? kBlack : kWhite;
+
+    const int w = scene.GetScreen().width;
+    if (Running()) {
+        mSkin.label.fontSize = Gu::Dim(45);
+        mSkin.label.alignment = UiAlignment::UpperCenter;
+        gui.Label(Rect(0, Gu::Dim(20), w, 400), "Time: " + mController.ProcessTime());
+    } else {
+        SetMode(Mode::Passive);
+    }
+    const auto state = mController.gameState;
+    if (state == GameController::GameState::Setup || Running()) {
+        DrawMyGrid();
+        DrawThemeButton();
+    }
+    if (Running()) {
+        DrawOpponentGrid();
+        SetMode(Mode::Active);
+        DrawRemainingShips();
+    }
+}
+
+void BoardRenderer::DrawThemeButton() {
+    const int w = mController.GetScene().GetScreen().width;
+    const int side = Gu::Dim(110);
+    if (!TheGui().Button(Rect(w - side - Gu::Dim(10), Gu::Dim(10), side, side), mController.themeSwitchTex,
+                         mPictureButtonStyle))
+        return;
+    const bool white = mController.Theme() == GameController::GameTheme::White;
+    mController.SetTheme(white ? GameController::GameTheme::Normal : GameController::GameTheme::White);
+    if (UIController* ui = UIController::Instance()) ui->SetBgPanelImage(1);
+}
+
+void BoardRenderer::DrawShipPictures(bool destroyedOnly, bool opponent) {
+    for (const Ship& ship : opponent ? mController.opponentShips : mController.ships) {
+        if (destroyedOnly && !ship.Destroyed()) continue;
+        TheGui().DrawTexture(Rect(ship.x, ship.y, ship.width, ship.height), ship.GetTexture());
+    }
+}
+
+void BoardRenderer::DrawMyGrid() {
+    Gui& gui = TheGui();
+    gui.enabled = false;
+    const bool running = Running();
+    const bool myTurn = running && MyTurn();
+    if (myTurn) {
+        // The own grid hides during the own turn in portrait: both grids share the place.
+        if (Portrait()) {
+            gui.enabled = true;
+            return;
+        }
+        SetMode(Mode::Dimmed);
+    } else {
+        SetMode(Mode::Passive);
+    }
+    // During set-up the set-up screen draws the ships, above the grid.
+    if (running) DrawShipPictures(false, false);
+
+    const int n = mController.GridSize();
+    const int s = mController.SquareSize();
+    const int w = mController.GetScene().GetScreen().width;
+    const int xOffset = running ? mController.myGridOffsetX : (w - s * n) / 2;
+    for (int row = 0; row < n; ++row)
+        for (int col = 0; col < n; ++col)
+            DrawSquare(mController.mySquareState, row, col, s, xOffset, mController.myGridOffsetY);
+
+    if (myTurn) gui.color.a = 1.0f;
+    gui.enabled = true;
+}
+
+void BoardRenderer::DrawOpponentGrid() {
+    const bool myTurn = MyTurn();
+    if (myTurn) {
+        SetMode(Mode::Active);
+    } else {
+        if (Portrait()) return;
+        SetMode(Mode::Dimmed);
+    }
+    DrawShipPictures(true, true);
+
+    const int n = mController.GridSize();
+    const int s = mController.SquareSize();
+    const SquareGrid& squares = mController.opponentSquareState;
+    for (int row = 0; row < n; ++row) {
+        for (int col = 0; col < n; ++col) {
+            // A square already fired at is shown normally but cannot be pressed.
+            const bool locked = !SquarePressable(squares(row, col));
+            if (locked) SetMode(Mode::Passive);
+            if (DrawSquare(squares, row, col, s, mController.opponentGridOffsetX, mController.opponentGridOffsetY))
+                mController.OnOpponentSquarePressed(row, col);
+            if (locked && myTurn) SetMode(Mode::Active);
+        }
+    }
+    if (!myTurn) SetMode(Mode::Active);
+}
+
+bool BoardRenderer::DrawSquare(const SquareGrid& squareState, int row, int col, int s, int xOffset, int yOffset) {
+    const bool white = mController.Theme() == GameController::GameTheme::White;
+    const GuiStyle* style = &squareStyle;
+    if (!mController.QuitDialogShown()) {
+        switch (squareState(row, col)) {
+            case GameController::SQUARE_EMPTY: style = &targetStyle; break;
+            case GameController::SQUARE_HIT: style = &hitStyle; break;
+            case GameController::SQUARE_MISS: style = white ? &missWhiteStyle : &missStyle; break;
+            case GameController::SQUARE_MISS_2: style = white ? &miss2WhiteStyle : &missStyle; break;
+            case GameController::SQUARE_DESTROYED: style = &destroyedStyle; break;
+            case GameController::SQUARE_HIGHLIGHT: style = &highlightStyle; break;
+            default: break;
+        }
+    }
+    return TheGui().Button(Rect(xOffset + col * s, yOffset + row * s, s, s), "", *style);
+}
+
+void BoardRenderer::DrawRemainingShips() {
+    Gui& gui = TheGui();
+    const int w = mController.GetScene().GetScreen().width;
+    const bool portrait = Portrait();
+    const bool myTurn = MyTurn();
+    mSkin.label.fontSize = Gu::Dim(45);
+    if (portrait) {
+        const UiColor themeColor = mSkin.label.normal.textColor;
+        if (myTurn) {
+            mSkin.label.normal.textColor = kRed;
+            mSkin.label.alignment = UiAlignment::UpperRight;
+            gui.Label(Rect(0, Gu::Dim(130), w - Gu::Dim(10), 500), "Enemy's remaining ships:");
+        } else {
+            mSkin.label.normal.textColor = kGreen;
+            mSkin.label.alignment = UiAlignment::UpperLeft;
+            gui.Label(Rect(Gu::Dim(10), Gu::Dim(130), w, 500), "Your remaining ships:");
+        }
+        mSkin.label.normal.textColor = themeColor;
+    }
+    // In portrait only the panel of the grid that is hidden.
+    const int me = mController.MyPlayer();
+    const int opponent = mController.OpponentPlayer();
+    if (!portrait || !myTurn) DrawPlayerRemainingShips(mController.GetRemainingShips(me), me);
+    if (!portrait || myTurn) DrawPlayerRemainingShips(mController.GetRemainingShips(opponent), opponent);
+}
+
+void BoardRenderer::DrawPlayerRemainingShips(const std::vector<std::pair<int, int>>& remainingShips, int player) {
+    Gui& gui = TheGui();
+    mSkin.label.alignment = UiAlignment::UpperLeft;
+    const int w = mController.GetScene().GetScreen().width;
+    const bool portrait = Portrait();
+    const bool mine = player == mController.MyPlayer();
+    const bool white = mController.Theme() == GameController::GameTheme::White;
+    const int sq = mController.SquareSize();
+    const int n = static_cast<int>(remainingShips.size());
+
+    for (int i = 0; i < n; ++i) {
+        const auto [type, count] = remainingShips[static_cast<std::size_t>(i)];
+        const Ship* ship = mController.GetShipByType(type);
+        if (!ship) {
+            Debug::LogError("Undefined ship");
+            return;
+        }
+        int x = 0;
+        int y = 0;
+        float u = 0.0f;
+        if (portrait) {
+            x = (mine ? Gu::Dim(30) : w - sq * n) + sq * i;
+            y = Gu::Dim(200);
+            u = 0.4f * static_cast<float>(sq);
+        } else {
+            // Two rows of up to two columns; a lone entry or a pair sits in the middle column.
+            const int shift = i >= 2 ? 3 * sq : (n > 2 ? 0 : (3 * sq) / 2);
+            x = (mine ? Gu::Dim(250) : w / 2 + Gu::Dim(255)) + shift;
+            y = Gu::Dim(20) + (i % 2 == 1 ? sq - Gu::Dim(10) : (n == 1 ? sq / 2 : 0));
+            u = 0.5f * static_cast<float>(sq);
+        }
+        const int unit = static_cast<int>(u);
+        const int length = static_cast<int>(u * static_cast<float>(ship->size));
+
+        if (!white) {
+            const UiRect rect = portrait ? Rect(x, y, unit, length) : Rect(x, y, length, unit);
+            gui.DrawTexture(rect,
+                            ship->GetTexture(portrait ? Ship::ORIENTATION_VERTICAL : Ship::ORIENTATION_HORIZONTAL));
+        } else {
+            for (int k = 0; k < ship->size; ++k)
+                gui.DrawTexture(portrait ? Rect(x, y + k * unit, unit, unit) : Rect(x + k * unit, y, unit, unit),
+                                mController.squareTex);
+        }
+        if (count > 1) {
+            const UiRect at = portrait ? Rect(x, y + length - Gu::Dim(5), 500, 500)
+                                       : Rect(x + Gu::Dim(15) + length, y - Gu::Dim(11), 500, 500);
+            gui.Label(at, std::to_string(count) + "x");
+        }
+    }
+}
+
+}  // namespace gsd

@@ -1,0 +1,89 @@
+#include "board_ui/FinishedScreen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "board_ui/Gu.h"
+#include "core/GameController.h"
+#include "core/MatchPorts.h"
+#include "shell/QuitToMainMenuUI.h"
+
+namespace gsd {
+
+namespace {
+
+UiRect Rect(int x, int y, int width, int height) {
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
+}
+
+std::string Bold(const std::string& text) { return "<b>" + text + "</b>"; }
+
+std::string Destroyed(const std::vector<Ship>& fleet) {
+    const auto sunk = std::count_if(fleet.begin(), fleet.end(), [](const Ship& ship) { return ship.Destroyed(); });
+    return Bold(std::to_string(sunk)) + " / " + Bold(std::to_string(fleet.size()));
+}
+
+// "<b>85.00</b>": hits in percent of the shots, two decimals; no shot counts as one.
+std::string Accuracy(int hits, int misses) {
+    const int shots = hits + misses == 0 ? 1 : hits + misses;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(hits) / shots * 100.0);
+    return Bold(text);
+}
+
+}  // namespace
+
+FinishedScreen::~FinishedScreen() { GetScene().UnregisterInstance(this); }
+
+void FinishedScreen::Awake() {
+    GetScene().RegisterInstance(this);
+    SetEnabled(false);
+}
+
+void FinishedScreen::OnGUI() {
+    const GameController* controller = GameController::Instance();
+    if (!controller) return;
+    Scene& scene = GetScene();
+    Gui& gui = scene.GetGui();
+    gui.depth = 1;
+    gui.skin = &skin;
+    const int w = scene.GetScreen().width;
+    const int h = scene.GetScreen().height;
+    const auto* ads = scene.Find<AdsPort>();
+    const int bannerHeight = ads ? ads->BannerHeight() : 0;
+
+    if (controller->gameState == GameController::GameState::Ended) gui.DrawTexture(Rect(0, 0, w, h), transpTex);
+
+    skin.label.normal.textColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    skin.label.fontSize = Gu::Dim(75);
+    skin.label.alignment = UiAlignment::UpperCenter;
+    const bool won = controller->GameResult() == GameController::GameResultType::Win;
+    gui.Label(Rect(0, h / 2 - Gu::Dim(170) - Gu::Dim(15), w, 200), won ? "You Win!" : "You Lose!");
+
+    skin.button.fontSize = Gu::Dim(50);
+    const int buttonWidth = Gu::Dim(360);
+    const int buttonHeight = Gu::Dim(170);
+    if (gui.Button(Rect(w / 2 - buttonWidth / 2, h / 2 - buttonHeight / 2, buttonWidth, buttonHeight),
+                   "Back to menu")) {
+        if (QuitToMainMenuUI* quit = QuitToMainMenuUI::Instance()) quit->QuitToMainMenu();
+        return;
+    }
+
+    skin.label.fontSize = Gu::Dim(50);
+    const int timeY = h < w ? h / 2 - Gu::Dim(280) : h / 2 + Gu::Dim(100);
+    gui.Label(Rect(0, timeY, w, 500), "Match time: " + controller->ProcessTime());
+    gui.Label(Rect(0, Gu::Dim(40), w, 500),
+              "Your accuracy: " + Accuracy(controller->ShotHitCount(), controller->ShotMissCount()) + " %");
+    gui.Label(Rect(0, Gu::Dim(120), w, 500), "You destroyed: " + Destroyed(controller->opponentShips) + " ships");
+
+    skin.label.alignment = UiAlignment::LowerCenter;
+    gui.Label(Rect(0, 0, w, h - Gu::Dim(120) - bannerHeight),
+              "Opponent accuracy: " +
+                  Accuracy(controller->OpponentShotHitCount(), controller->OpponentShotMissCount()) + " %");
+    gui.Label(Rect(0, 0, w, h - Gu::Dim(40) - bannerHeight),
+              "Opponent destroyed: " + Destroyed(controller->ships) + " ships");
+}
+
+}  // namespace gsd

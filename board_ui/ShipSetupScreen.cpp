@@ -1,0 +1,162 @@
+#include "board_ui/ShipSetupScreen.h"
+
+#include "board_ui/Gu.h"
+#include "core/GameController.h"
+#include "platform/engine/Scene.h"
+#include "shell/UIController.h"
+
+namespace gsd {
+
+namespace {
+
+UiRect Rect(int x, int y, int width, int height) {
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
+}
+
+}  // namespace
+
+ShipSetupScreen::ShipSetupScreen(UiObject& setupPanel) : mSetupPanel(setupPanel) {}
+
+void ShipSetupScreen::Awake() {
+    // Off until shown: the main menu comes first.
+    SetEnabled(false);
+}
+
+void ShipSetupScreen::ShowSetup() {
+    if (GameController* controller = GameController::Instance())
+        controller->gameState = GameController::GameState::Setup;
+    UIController* ui = UIController::Instance();
+    if (ui) ui->ShowPanel(mSetupPanel);
+    SetEnabled(true);
+    if (ui) ui->SetBgPanelImage(1);
+}
+
+void ShipSetupScreen::OnDisable() { Release(); }
+
+void ShipSetupScreen::Release() {
+    placedShip = nullptr;
+    placementFingerId = -1;
+}
+
+void ShipSetupScreen::PlaceShip(bool confirm, Vector2 position) {
+    GameController* controller = GameController::Instance();
+    if (!controller || !placedShip) return;
+    // The grid holds at most the preview of this one ship.
+    controller->ResetGrid();
+    controller->ShipPlacementVector(*placedShip, position, confirm);
+}
+
+Ship* ShipSetupScreen::CheckShipTouch(Vector2 pos) const {
+    GameController* controller = GameController::Instance();
+    if (!controller) return nullptr;
+    const float x = pos.x;
+    const float y = static_cast<float>(GetScene().GetScreen().height) - pos.y;
+    for (Ship& ship : controller->ships) {
+        if (x >= static_cast<float>(ship.x) && x <= static_cast<float>(ship.x + ship.width) &&
+            y >= static_cast<float>(ship.y) && y <= static_cast<float>(ship.y + ship.height))
+            return &ship;
+    }
+    return nullptr;
+}
+
+void ShipSetupScreen::Update() {
+    GameController* controller = GameController::Instance();
+    if (!controller) return;
+    if (GetScene().GetInput().TouchCount() == 0)
+        FollowMouse();
+    else
+        FollowTouches(*controller);
+    // The held ship follows the pointer although nothing else may change.
+    if (placedShip) GetScene().RequestNextFrame();
+}
+
+void ShipSetupScreen::FollowMouse() {
+    const Input& input = GetScene().GetInput();
+    const Vector2 mouse = input.MousePosition();
+    if (input.GetMouseButtonDown(Input::kLeftButton)) {
+        placedShip = CheckShipTouch(mouse);
+    } else if (input.GetMouseButtonUp(Input::kLeftButton) && placedShip) {
+        PlaceShip(true, mouse);
+        Release();
+    }
+    if (input.MouseScrollDelta().y != 0.0f) {
+        if (!placedShip) return;
+        placedShip->ChangeOrientation();
+        PlaceShip(false, mouse);
+    }
+    if (placedShip) PlaceShip(false, mouse);
+}
+
+void ShipSetupScreen::FollowTouches(GameController& controller) {
+    Scene& scene = GetScene();
+    const float h = static_cast<float>(scene.GetScreen().height);
+    if (placedShip) placementTime += scene.DeltaTime();
+    for (const Touch& touch : scene.GetInput().Touches()) {
+        if (touch.phase == TouchPhase::Began) {
+            if (!placedShip) {
+                placementFingerId = touch.fingerId;
+                placementTime = 0.0f;
+                placedShip = CheckShipTouch(touch.position);
+            } else {
+                // A second finger turns the held ship where it is.
+                placedShip->ChangeOrientation();
+                PlaceShip(false, {static_cast<float>(placedShip->x), h - static_cast<float>(placedShip->y)});
+            }
+            continue;
+        }
+        if (!placedShip || touch.fingerId != placementFingerId) continue;
+        if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) {
+            if (placementTime < TAP_SECONDS)
+                controller.ChangeShipOrientationIfPossible(*placedShip);
+            else
+                PlaceShip(true, touch.position);
+            Release();
+        } else if (touch.phase == TouchPhase::Moved && placementTime > TAP_SECONDS) {
+            PlaceShip(false, touch.position);
+        }
+    }
+}
+
+void ShipSetupScreen::OnGUI() {
+    GameController* controller = GameController::Instance();
+    if (!controller) return;
+    Gui& gui = GetScene().GetGui();
+    gui.depth = 1;
+    gui.skin = &skin;
+    DrawHeader(gui);
+    skin.button.fontSize = Gu::Dim(50);
+
+    // Docked ships of one type lie on top of each other.
+    for (const Ship& ship : controller->ships)
+        gui.DrawTexture(Rect(ship.x, ship.y, ship.width, ship.height), ship.GetTexture());
+
+    if (controller->AllShipsPlaced()) {
+        const bool wasEnabled = gui.enabled;
+        if (!PlayButtonEnabled()) gui.enabled = false;
+        if (DrawPlayButton()) OnPlayPressed();
+        gui.enabled = wasEnabled;
+    }
+    if (DrawShipsRandomPositions()) controller->DeployRandomShipsPosition();
+}
+
+bool ShipSetupScreen::DrawPlayButton() {
+    GameController* controller = GameController::Instance();
+    if (!controller) return false;
+    const int w = GetScene().GetScreen().width;
+    skin.button.fontSize = Gu::Dim(50);
+    const int width = Gu::Dim(300);
+    const int height = Gu::Dim(150);
+    return GetScene().GetGui().Button(
+        Rect(w / 2 - width / 2, controller->myGridOffsetY - height - Gu::Dim(20), width, height), PlayButtonText());
+}
+
+bool ShipSetupScreen::DrawShipsRandomPositions() {
+    const Screen& screen = GetScene().GetScreen();
+    skin.button.fontSize = Gu::Dim(45);
+    const int width = Gu::Dim(285);
+    const int height = Gu::Dim(135);
+    const int x = screen.width < screen.height ? screen.width / 2 - width / 2 : screen.width - width - Gu::Dim(200);
+    return GetScene().GetGui().Button(Rect(x, Gu::Dim(20), width, height), "Random");
+}
+
+}  // namespace gsd

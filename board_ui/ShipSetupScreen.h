@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Vector2.h"
+#include "platform/gui/GuiStyle.h"
+
+namespace gsd {
+
+class GameController;
+class Gui;
+class Ship;
+class UiObject;
+
+// What both fleet set-up screens share: while enabled, the local ships follow the mouse or a
+// finger onto the own grid (a short touch turns a ship, a second finger or the wheel turns the held
+// one), and the ships, the play button and the "Random" button are drawn above the board. The
+// screens differ in what the play button says and does.
+class ShipSetupScreen : public Component {
+public:
+    GuiSkin skin = GuiSkin::Default();
+    Ship* placedShip = nullptr;  // the ship held by the finger or mouse
+    int placementFingerId = -1;
+    float placementTime = 0.0f;  // seconds the ship has been held
+
+    // A preview (or, with `confirm`, a drop) of the held ship at `position` (input coordinates, y up).
+    void PlaceShip(bool confirm, Vector2 position);
+    // The first local ship whose screen rectangle holds the point (input coordinates), edges included.
+    Ship* CheckShipTouch(Vector2 pos) const;
+    bool DrawPlayButton();
+    bool DrawShipsRandomPositions();
+
+    // A held ship counts as turned after this long; a shorter touch is a tap.
+    static constexpr float TAP_SECONDS = 0.2f;
+
+protected:
+    explicit ShipSetupScreen(UiObject& setupPanel);
+
+    // The game in set-up, this screen's panel shown over the game background, its input and drawing on.
+    void ShowSetup();
+
+    virtual std::string_view PlayButtonText() const = 0;
+    // Whether the play button takes presses now.
+    virtual bool PlayButtonEnabled() const { return true; }
+    virtual void OnPlayPressed() = 0;
+    // Drawn first, under the ships (depth 1, the screen's skin).
+    virtual void DrawHeader(Gui& /*gui*/) {}
+
+    void Awake() override;
+    void OnDisable() override;
+    void Update() override;
+    void OnGUI() override;
+
+    UiObject& mSetupPanel;
+
+private:
+    void FollowMouse();
+    void FollowTouches(GameController& controller);
+    void Release();
+};
+
+}  // namespace gsd

@@ -1,0 +1,130 @@
+#include "shell/MainMenuUI.h"
+
+#include "board_ui/GameSetupUI.h"
+#include "board_ui/ScreenUtil.h"
+#include "core/GameController.h"
+#include "platform/ui/UiGraphics.h"
+#include "platform/ui/UiObject.h"
+#include "platform/ui/UiSelectables.h"
+#include "shell/EventHandler.h"
+#include "shell/PanelLookup.h"
+#include "shell/Prefs.h"
+#include "shell/StatisticsUI.h"
+#include "shell/UIController.h"
+
+namespace gsd {
+
+namespace {
+
+// Buttons whose screens or services this build lacks: in the scene, doing nothing yet.
+constexpr const char* kWaitingButtons[] = {
+    "Menu/Multiplayer/OnlineGameButton",
+    "Menu/Multiplayer/BluetoothButton",
+    "Menu/Multiplayer/WifiButton",
+    "Menu/Multiplayer2",
+    "Menu/Settings",
+    "Top/AchievementsButton",
+    "Top/LeaderboardButton",
+    "Top/SignInButton",
+    "Top/FeedbackButton",
+    "Top/InfoButton",
+    "Bottom/Left/FBLogout",
+    "Bottom/Left/FBShare",
+    "Bottom/Left/FBInvite",
+    "Bottom/Right/AndroidShare",
+    "Bottom/Right/Rate",
+    "Bottom/Right/MoreGames",
+};
+
+}  // namespace
+
+MainMenuUI::MainMenuUI(UiObject& sceneObject)
+    : panel(FindPanel(sceneObject, "MainMenuPanel")),
+      mSoundSprite{"icon_sound_on", "icon_sound_off"},
+      mMenu(panel.Require("Menu")),
+      mBottom(panel.Require("Bottom")),
+      mSoundIcon(FirstChild(panel.Require("Top/SoundButton")).Require<UiImage>()) {
+    OnClick(panel, "Menu/Singleplayer", [this] { Singleplayer(); });
+    OnClick(panel, "Menu/Statistics", [] {
+        if (auto* statistics = StatisticsUI::Instance()) statistics->Show();
+    });
+    OnClick(panel, "Top/SoundButton", [this] { SwitchSound(); });
+    for (const char* path : kWaitingButtons) panel.Require(path).Require<UiButton>();
+    panel.Require("Top/SignInButton/Image");
+    panel.Require("Top/SignInButton/SigningImage");
+}
+
+MainMenuUI::~MainMenuUI() {
+    GetScene().UnregisterInstance(this);
+    GetScene().UnregisterInstance<SetupMenuPort>(this);
+}
+
+void MainMenuUI::Awake() {
+    GetScene().RegisterInstance(this);
+    GetScene().RegisterInstance<SetupMenuPort>(this);
+}
+
+void MainMenuUI::OnEnable() {
+    EventHandler& events = EventHandler::Of(GetScene());
+    mOrientationSubscription = events.onScreenOrientationChanged.Subscribe([this](ScreenUtil::Orientation) {
+        InitPositions();
+    });
+    mBannerSubscription = events.onAdBannerVisibilityChanged.Subscribe([this](bool) { InitPositions(); });
+}
+
+void MainMenuUI::OnDisable() {
+    EventHandler& events = EventHandler::Of(GetScene());
+    events.onScreenOrientationChanged.Unsubscribe(mOrientationSubscription);
+    events.onAdBannerVisibilityChanged.Unsubscribe(mBannerSubscription);
+}
+
+void MainMenuUI::Start() {
+    ShowSoundIcon();
+    mBottom.Require("Left").SetActive(false);
+}
+
+void MainMenuUI::Show() {
+    InitPositions();
+    if (auto* game = GameController::Instance()) game->gameState = GameController::GameState::Menu;
+    auto* controller = UIController::Instance();
+    if (controller) controller->ShowPanel(panel);
+    HideSetup();
+    if (controller) controller->SetBgPanelImage(0);
+    ShowSoundIcon();
+}
+
+void MainMenuUI::HideSetup() {
+    if (auto* setup = GameSetupUI::Instance()) setup->SetEnabled(false);
+}
+
+void MainMenuUI::Singleplayer() {
+    if (auto* game = GameController::Instance()) {
+        game->gameType = GameController::GameType::Singleplayer;
+        game->gameState = GameController::GameState::Menu;
+    }
+    if (auto* setup = GameSetupUI::Instance()) setup->Show();
+}
+
+void MainMenuUI::InitPositions() {
+    Vector2 offset{0.0f, 0.0f};
+    const auto* ads = GetScene().Find<AdsPort>();
+    const auto* controller = UIController::Instance();
+    if (ads && controller && ads->IsBannerVisible())
+        offset.y = static_cast<float>(ads->BannerHeight()) / controller->canvasScaler();
+    const bool portrait = ScreenUtil::screenOrientation() == ScreenUtil::Orientation::Portrait;
+    mMenu.RectTransform().anchoredPosition = {offset.x / 2.0f, offset.y / 2.0f + (portrait ? 100.0f : 50.0f)};
+    mBottom.RectTransform().anchoredPosition = {offset.x, offset.y + 250.0f};
+}
+
+void MainMenuUI::SwitchSound() {
+    if (auto* game = GameController::Instance()) game->SetSound(!game->Sound());
+    ShowSoundIcon();
+}
+
+void MainMenuUI::ShowSoundIcon() {
+    const auto* game = GameController::Instance();
+    const bool on = game ? game->Sound() : Prefs::Load(GameController::PREF_SOUND, true);
+    mSoundIcon.SetTexture(mSoundSprite[on ? 0 : 1]);
+}
+
+}  // namespace gsd

@@ -1,0 +1,19 @@
+#include "shell/PanelLookup.h"
+
+#include "platform/ui/UiObject.h"
+#include "platform/ui/UiSelectables.h"
+
+namespace gsd {
+
+UiObject& FirstChild(UiObject& object) {
+    if (object.ChildCount() == 0) throw UiMissingObject(object.Describe() + " has no child");
+    return object.Child(0);
+}
+
+UiObject& FindPanel(UiObject& sceneObject, std::string_view name) { return FirstChild(sceneObject).Require(name); }
+
+void OnClick(UiObject& parent, std::string_view path, std::function<void()> action) {
+    parent.Require(path).Require<UiButton>().OnClick().AddListener(std::move(action));
+}
+
+}  // namespace gsd

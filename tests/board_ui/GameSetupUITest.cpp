@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "tests/board_ui/BoardFixture.h"
+
+namespace gsd::test {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// 1080 x 1920: squares of 78 from (150, 656); the ships dock above the grid.
+class GameSetupTest : public BoardFixture {
+protected:
+    GameSetupTest() {
+        setup->Show();
+        scene.Step(0.0f);
+    }
+
+    Vector2 CenterOf(const Ship& ship) const {
+        return {static_cast<float>(ship.x + ship.width / 2), static_cast<float>(ship.y + ship.height / 2)};
+    }
+    // A point just inside the top-left corner of a square of the own grid.
+    Vector2 InsideSquare(int row, int col) const {
+        const int s = gc->SquareSize();
+        return {static_cast<float>(gc->myGridOffsetX + col * s + 10),
+                static_cast<float>(gc->myGridOffsetY + row * s + 10)};
+    }
+    int Highlighted() const {
+        int count = 0;
+        for (int r = 0; r < gc->GridSize(); ++r)
+            for (int c = 0; c < gc->GridSize(); ++c)
+                count += gc->mySquareState(r, c) == GameController::SQUARE_HIGHLIGHT;
+        return count;
+    }
+    bool Docked(const Ship& ship) const { return !ship.Placed() && ship.x == ship.initX && ship.y == ship.initY; }
+};
+
+TEST_F(GameSetupTest, ShowOpensTheSetUpAboveTheBoard) {
+    EXPECT_EQ(gc->gameState, GameController::GameState::Setup);
+    EXPECT_TRUE(setup->Enabled());
+    const Ship& first = gc->ships[0];
+    const auto ships = DrawnWhere([&](const GuiDrawItem& item) {
+        return item.control == GuiControl::Texture && item.depth == 1 && item.image == first.GetTexture() &&
+               item.rect == UiRect{static_cast<float>(first.x), static_cast<float>(first.y),
+                                   static_cast<float>(first.width), static_cast<float>(first.height)};
+    });
+    EXPECT_EQ(ships.size(), 1u);
+    const GuiDrawItem* random = scene.GetGui().DrawList().FindButton("Random");
+    ASSERT_NE(random, nullptr);
+    // Dim(285) x Dim(135) = 246 x 116, centred, Dim(20) = 17 from the top.
+    EXPECT_EQ(random->rect, (UiRect{540 - 123, 17, 246, 116}));
+    EXPECT_EQ(random->depth, 1);
+    EXPECT_EQ(scene.GetGui().DrawList().FindButton("Start"), nullptr) << "no play button before the fleet stands";
+}
+
+TEST_F(GameSetupTest, ADraggedShipShowsItsPreviewAndLandsWhereItIsDropped) {
+    Ship& carrier = gc->ships[0];
+    scene.GetInput().Injector().Drag(CenterOf(carrier), InsideSquare(2, 1), 1.0);
+    for (int i = 0; i < 46; ++i) scene.Step(kFrame);  // three quarters of the way: over the grid
+    EXPECT_EQ(Highlighted(), carrier.size);
+    EXPECT_TRUE(scene.NextFrameRequested()) << "a drag keeps the frames coming";
+    EXPECT_FALSE(carrier.Placed());
+
+    PlayInput();
+    EXPECT_TRUE(carrier.Placed());
+    EXPECT_EQ(carrier.row, 2);
+    EXPECT_EQ(carrier.col, 1);
+    EXPECT_EQ(Highlighted(), 0) << "the preview goes with the drop";
+    EXPECT_FALSE(scene.NextFrameRequested());
+}
+
+TEST_F(GameSetupTest, DropsLandOnFreeSquaresOnly) {
+    const struct {
+        const char* name;
+        std::size_t ship;
+        std::optional<Vector2> from;  // none: the ship's centre
+        Vector2 to;
+        bool occupyRow2Col3;
+        bool placed;
+        int row, col;
+    } cases[] = {
+        {"free squares", 0, std::nullopt, {238, 822}, false, true, 2, 1},
+        {"shifted back inside at the right edge", 1, std::nullopt, {150 + 8 * 78 + 5, 656 + 5}, false, true, 0, 6},
+        {"over another ship", 0, std::nullopt, {238, 822}, true, false, 0, 0},
+        {"beside the grid", 0, std::nullopt, {238, 400}, false, false, 0, 0},
+        {"from no ship", 0, Vector2{60, 1800}, {238, 822}, false, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gc->ResetShips();
+        if (c.occupyRow2Col3) gc->PlaceShip(gc->ships[1], 2, 3, gc->myGridOffsetX, gc->myGridOffsetY);
+        scene.Step(0.0f);
+        Ship& ship = gc->ships[c.ship];
+        scene.GetInput().Injector().Drag(c.from.value_or(CenterOf(ship)), c.to, 0.5);
+        PlayInput();
+        EXPECT_EQ(ship.Placed(), c.placed);
+        if (c.placed) {
+            EXPECT_EQ(ship.row, c.row);
+            EXPECT_EQ(ship.col, c.col);
+            EXPECT_TRUE(ship.Horizontal());
+        } else {
+            EXPECT_TRUE(Docked(ship));
+        }
+        EXPECT_EQ(Highlighted(), 0);
+    }
+}
+
+TEST_F(GameSetupTest, AShortTouchTurnsAShipAndALongOneDropsItInPlace) {
+    Ship& cruiser = gc->ships[2];
+    gc->PlaceShip(cruiser, 2, 2, gc->myGridOffsetX, gc->myGridOffsetY);
+    scene.Step(0.0f);
+    const Vector2 head = InsideSquare(2, 2);
+
+    scene.GetInput().Injector().Tap(head);
+    PlayInput();
+    EXPECT_FALSE(cruiser.Horizontal());
+    EXPECT_EQ(cruiser.row, 2);
+    EXPECT_EQ(cruiser.col, 2);
+
+    scene.GetInput().Injector().Drag(head, head, 0.3);
+    PlayInput();
+    EXPECT_FALSE(cruiser.Horizontal()) << "held too long to be a tap";
+    EXPECT_TRUE(cruiser.Placed());
+    EXPECT_EQ(cruiser.row, 2);
+    EXPECT_EQ(cruiser.col, 2);
+
+    // A turn that would cover another ship is refused: a destroyer lies where the cruiser would turn.
+    gc->PlaceShip(gc->ships[4], 2, 3, gc->myGridOffsetX, gc->myGridOffsetY);
+    scene.Step(0.0f);
+    scene.GetInput().Injector().Tap(head);
+    PlayInput();
+    EXPECT_FALSE(cruiser.Horizontal());
+}
+
+TEST_F(GameSetupTest, ASecondFingerTurnsTheHeldShip) {
+    Ship& destroyer = gc->ships[4];  // the first of the two in the shared dock
+    scene.GetInput().Injector().Drag(CenterOf(destroyer), InsideSquare(4, 4), 1.0);
+    for (int i = 0; i < 50; ++i) scene.Step(kFrame);
+    ASSERT_TRUE(destroyer.Horizontal());
+    scene.GetInput().Injector().Tap({1000, 1850});
+    scene.Step(kFrame);
+    EXPECT_FALSE(destroyer.Horizontal());
+    PlayInput();
+    EXPECT_TRUE(destroyer.Placed());
+    EXPECT_FALSE(destroyer.Horizontal());
+    EXPECT_EQ(destroyer.row, 4);
+    EXPECT_EQ(destroyer.col, 4);
+}
+
+TEST_F(GameSetupTest, TheMouseDragsAndTheWheelTurns) {
+    Ship& destroyer = gc->ships[4];
+    Input& input = scene.GetInput();
+    input.MouseButton(Input::kLeftButton, true, CenterOf(destroyer));
+    scene.Step(kFrame);
+    input.MouseScroll({0.0f, 1.0f});
+    input.MouseMove(InsideSquare(5, 7));
+    scene.Step(kFrame);
+    EXPECT_FALSE(destroyer.Horizontal());
+    EXPECT_EQ(Highlighted(), 2);
+    input.MouseButton(Input::kLeftButton, false, InsideSquare(5, 7));
+    scene.Step(kFrame);
+    EXPECT_TRUE(destroyer.Placed());
+    EXPECT_FALSE(destroyer.Horizontal());
+    EXPECT_EQ(destroyer.row, 5);
+    EXPECT_EQ(destroyer.col, 7);
+}
+
+TEST_F(GameSetupTest, RandomThenStartBeginsTheMatch) {
+    ASSERT_TRUE(PressButton("Random"));
+    for (const Ship& ship : gc->ships) EXPECT_TRUE(ship.Placed());
+    const GuiDrawItem* start = scene.GetGui().DrawList().FindButton("Start");
+    ASSERT_NE(start, nullptr);
+    // Dim(300) x Dim(150) = 259 x 129, centred, Dim(20) = 17 above the grid.
+    EXPECT_EQ(start->rect, (UiRect{540 - 129, 656 - 129 - 17, 259, 129}));
+
+    ASSERT_TRUE(PressButton("Start"));
+    EXPECT_EQ(gc->gameState, GameController::GameState::Running);
+    EXPECT_TRUE(gc->clickEnabled);
+    EXPECT_EQ(analytics.events, (std::vector<std::string>{"Singleplayer/action/StartGame"}));
+}
+
+}  // namespace
+}  // namespace gsd::test

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/UiGraphics.h"
+#include "platform/ui/UiLayoutComponents.h"
+#include "platform/ui/UiSelectables.h"
+#include "tests/shell/ShellScreensFixture.h"
+
+namespace gsd {
+namespace {
+
+// What the screens look up, below "UI/Canvas", and whether it must be a button or a text.
+enum class Kind { Object, Button, Text, Image };
+struct Required {
+    const char* path;
+    Kind kind;
+};
+
+constexpr Required kRequired[] = {
+    {"BgPanel", Kind::Image},
+    // Main menu.
+    {"MainMenuPanel/Menu/Singleplayer", Kind::Button},
+    {"MainMenuPanel/Menu/Multiplayer/OnlineGameButton", Kind::Button},
+    {"MainMenuPanel/Menu/Multiplayer/BluetoothButton", Kind::Button},
+    {"MainMenuPanel/Menu/Multiplayer/WifiButton", Kind::Button},
+    {"MainMenuPanel/Menu/Multiplayer2", Kind::Button},
+    {"MainMenuPanel/Menu/Settings", Kind::Button},
+    {"MainMenuPanel/Menu/Statistics", Kind::Button},
+    {"MainMenuPanel/Top/AchievementsButton", Kind::Button},
+    {"MainMenuPanel/Top/LeaderboardButton", Kind::Button},
+    {"MainMenuPanel/Top/SignInButton", Kind::Button},
+    {"MainMenuPanel/Top/SignInButton/Image", Kind::Image},
+    {"MainMenuPanel/Top/SignInButton/SigningImage", Kind::Image},
+    {"MainMenuPanel/Top/FeedbackButton", Kind::Button},
+    {"MainMenuPanel/Top/InfoButton", Kind::Button},
+    {"MainMenuPanel/Top/SoundButton", Kind::Button},
+    {"MainMenuPanel/Bottom/Left/FBLogout", Kind::Button},
+    {"MainMenuPanel/Bottom/Left/FBShare", Kind::Button},
+    {"MainMenuPanel/Bottom/Left/FBInvite", Kind::Button},
+    {"MainMenuPanel/Bottom/Right/AndroidShare", Kind::Button},
+    {"MainMenuPanel/Bottom/Right/Rate", Kind::Button},
+    {"MainMenuPanel/Bottom/Right/MoreGames", Kind::Button},
+    // Set-up and game screens.
+    {"GameSetupPanel/BackButton", Kind::Button},
+    {"GamePanel/BackButton", Kind::Button},
+    {"GamePanel/PlayerTurnText", Kind::Text},
+    {"GamePanel/ResultPanel/GameResult", Kind::Text},
+    {"GamePanel/ResultPanel/RematchButton", Kind::Button},
+    {"GamePanel/ResultPanel/WaitingText", Kind::Object},
+    // Statistics.
+    {"StatisticsPanel/BackButton", Kind::Button},
+    {"StatisticsPanel/ScrollView", Kind::Object},
+    // Dialogs.
+    {"QuitGamePanel/Dialog/Buttons/NegativeButton", Kind::Button},
+    {"QuitGamePanel/Dialog/Buttons/PositiveButton", Kind::Button},
+    {"QuitToMainMenuPanel/Dialog/Buttons/NegativeButton", Kind::Button},
+    {"QuitToMainMenuPanel/Dialog/Buttons/PositiveButton", Kind::Button},
+    {"NoInternetConnectionPanel/Dialog/Buttons/NegativeButton", Kind::Button},
+    {"NoInternetConnectionPanel/Dialog/Buttons/PositiveButton", Kind::Button},
+    {"NoInternetConnectionPanel/Dialog/RetryButton", Kind::Button},
+    {"NoInternetConnectionPanel/Dialog/RetryButton/Image", Kind::Image},
+    {"ToastPanel/Toast/Text", Kind::Text},
+};
+
+constexpr const char* kStatisticsTexts[] = {
+    "SingleplayerWins", "SingleplayerLosses", "SingleplayerAccuracy", "SingleplayerDestroyedShips",
+    "MultiplayerWins",  "MultiplayerLosses",  "MultiplayerAccuracy",  "MultiplayerDestroyedShips",
+};
+
+class UiSceneTest : public ShellScreensTest {};
+
+TEST_F(UiSceneTest, TheCanvasIsTheFirstChildOfUiWithThePortraitReference) {
+    CreateScene();
+    UiObject& ui = tree.Require("UI");
+    ASSERT_GT(ui.ChildCount(), 0u);
+    EXPECT_EQ(ui.Child(0).Name(), "Canvas");
+    const auto* scaler = ui.Child(0).Get<UiCanvasScaler>();
+    ASSERT_NE(scaler, nullptr);
+    EXPECT_EQ(scaler->referenceResolution.x, 1080.0f);
+    EXPECT_EQ(scaler->referenceResolution.y, 1920.0f);
+}
+
+TEST_F(UiSceneTest, EveryPathTheScreensUseExistsWithItsComponent) {
+    CreateScene();
+    for (const Required& required : kRequired) {
+        const UiObject* object = Canvas().Find(required.path);
+        ASSERT_NE(object, nullptr) << required.path;
+        switch (required.kind) {
+            case Kind::Button: EXPECT_NE(object->Get<UiButton>(), nullptr) << required.path; break;
+            case Kind::Text: EXPECT_NE(object->Get<UiText>(), nullptr) << required.path; break;
+            case Kind::Image: EXPECT_NE(object->Get<UiImage>(), nullptr) << required.path; break;
+            case Kind::Object: break;
+        }
+    }
+    // The statistics texts sit in the scroll view's content, each with a label beside it.
+    UiObject* content = Canvas().Require("StatisticsPanel/ScrollView").Require<UiScrollView>().Content();
+    ASSERT_NE(content, nullptr);
+    for (const char* name : kStatisticsTexts) {
+        const UiObject* text = content->FindByName(name);
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_NE(text->Get<UiText>(), nullptr) << name;
+        EXPECT_NE(text->Parent()->FindByName("Label"), nullptr) << name << " has no label";
+    }
+}
+
+TEST_F(UiSceneTest, EveryScreenFindsItsPanelAndOnlyTheMainMenuShowsAtStart) {
+    CreateScene();
+    for (const char* panel : {"GameSetupPanel", "GamePanel", "StatisticsPanel", "QuitGamePanel",
+                              "QuitToMainMenuPanel", "NoInternetConnectionPanel", "ToastPanel"}) {
+        EXPECT_FALSE(Canvas().Require(panel).ActiveSelf()) << panel << " starts active";
+    }
+    EXPECT_NO_THROW(AddScreens());
+    EXPECT_EQ(ShownPanels(), std::vector<std::string>{"MainMenuPanel"});
+    EXPECT_EQ(controller->ActivePanel(), &menu->panel);
+    // The Facebook group never shows; the one-button multiplayer form is not this build's.
+    EXPECT_FALSE(Canvas().Require("MainMenuPanel/Bottom/Left").ActiveInHierarchy());
+    EXPECT_FALSE(Canvas().Require("MainMenuPanel/Menu/Multiplayer2").ActiveInHierarchy());
+}
+
+TEST_F(UiSceneTest, DialogsAndTheToastDrawAfterEveryFullScreenPanel) {
+    CreateScene();
+    const auto index = [&](const char* name) { return Canvas().Require(name).SiblingIndex(); };
+    EXPECT_EQ(index("BgPanel"), 0u);
+    for (const char* screen : {"MainMenuPanel", "GameSetupPanel", "GamePanel", "StatisticsPanel"}) {
+        for (const char* dialog : {"QuitGamePanel", "QuitToMainMenuPanel", "NoInternetConnectionPanel"})
+            EXPECT_LT(index(screen), index(dialog)) << screen << " / " << dialog;
+    }
+    EXPECT_EQ(index("ToastPanel"), Canvas().ChildCount() - 1);
+}
+
+// A broken scene names what is missing instead of failing later.
+TEST_F(UiSceneTest, AScreenWhosePanelIsMissingSaysWhichOne) {
+    CreateScene();
+    Canvas().Require("StatisticsPanel").SetName("Renamed");
+    try {
+        scene->AddComponent<StatisticsUI>(tree.Require("UI"));
+        FAIL() << "no error";
+    } catch (const UiMissingObject& e) {
+        EXPECT_NE(std::string(e.what()).find("StatisticsPanel"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace gsd
