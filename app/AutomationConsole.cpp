@@ -54,6 +54,18 @@ std::string Ships(const std::vector<Ship>& fleet) {
     return json + "]";
 }
 
+// What the immediate-mode GUI shows in words this frame: labels and button captions.
+std::string GuiTexts(const GuiDrawList& list) {
+    std::string json = "[";
+    bool first = true;
+    for (const GuiDrawItem& item : list.Items()) {
+        if (item.text.empty()) continue;
+        json += (first ? "" : ",") + JsonObject::Quote(item.text);
+        first = false;
+    }
+    return json + "]";
+}
+
 std::string Pair(int a, int b) { return "[" + std::to_string(a) + "," + std::to_string(b) + "]"; }
 
 // The rest of the line after the command word, without surrounding blanks.
@@ -211,6 +223,7 @@ std::string AutomationConsole::State() {
         .Add("gameResult", gc->GameResult() == GameController::GameResultType::Win ? "Win" : "Lose")
         .Add("activePanel", panel ? panel->Name() : "")
         .Add("toast", toast ? toast->ShownText() : "")
+        .AddRaw("guiTexts", GuiTexts(mScene.GetGui().DrawList()))
         .AddRaw("myGrid", GridRows(gc->mySquareState))
         .AddRaw("opponentGrid", GridRows(gc->opponentSquareState))
         .AddRaw("ships", Ships(gc->ships))

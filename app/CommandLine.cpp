@@ -32,11 +32,18 @@ const char* CommandLine::Usage() {
     return "usage: gridstrikeduels [--size WxH] [--data-dir DIR] [--seed S]\n"
            "       gridstrikeduels --automation [--headless] [--size WxH] [--data-dir DIR] [--seed S]\n"
            "       gridstrikeduels --simulate N [--seed S]\n"
+           "       gridstrikeduels --simulate-multiplayer N [--clients 1|2] [--loss P] [--delay-ms D] [--seed S]\n"
            "  (no mode)      open the game window (720x1280 unless --size says otherwise)\n"
            "  --automation   read one command per line on standard input, answer each with one JSON line\n"
            "  --headless     with --automation: no window, frames are stepped by the commands\n"
            "  --simulate N   play N single-player matches headless and let the computer sink N fleets,\n"
            "                 then print one line for each\n"
+           "  --simulate-multiplayer N\n"
+           "                 play N Wi-Fi Direct matches between two simulated devices, or with --clients 2\n"
+           "                 let a host and two clients meet N times and chat, then print one line\n"
+           "  --clients C    1 (a match) or 2 (a meeting with chat)\n"
+           "  --loss P       probability from 0 to 1 that the simulated network loses a text\n"
+           "  --delay-ms D   mean delay of a text in milliseconds (0 to 60000), jitter half of it, order kept\n"
            "  --size WxH     screen size in pixels; taller than wide is portrait\n"
            "  --data-dir DIR where the preferences and statistics are kept\n"
            "                 (default $XDG_DATA_HOME/gridstrikeduels or ~/.local/share/gridstrikeduels)\n"
@@ -45,6 +52,7 @@ const char* CommandLine::Usage() {
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     CommandLine line;
+    std::string multiplayerOption;  // the last option that only the multiplayer soak takes
     const auto fail = [&line](std::string message) {
         line.error = std::move(message);
         return line;
@@ -58,6 +66,22 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             if (!hasValue || !ParseNumber(args[++i], line.simulateCount) || line.simulateCount < 0)
                 return fail("--simulate needs a count of matches (a whole number, 0 or more)");
             line.mode = Mode::Simulate;
+        } else if (arg == "--simulate-multiplayer") {
+            if (!hasValue || !ParseNumber(args[++i], line.simulateCount) || line.simulateCount < 0)
+                return fail("--simulate-multiplayer needs a count of matches (a whole number, 0 or more)");
+            line.mode = Mode::SimulateMultiplayer;
+        } else if (arg == "--clients") {
+            if (!hasValue || !ParseNumber(args[++i], line.clients) || (line.clients != 1 && line.clients != 2))
+                return fail("--clients needs 1 or 2");
+            multiplayerOption = arg;
+        } else if (arg == "--loss") {
+            if (!hasValue || !ParseNumber(args[++i], line.loss) || !(line.loss >= 0.0 && line.loss <= 1.0))
+                return fail("--loss needs a probability from 0 to 1 (e.g. 0.3)");
+            multiplayerOption = arg;
+        } else if (arg == "--delay-ms") {
+            if (!hasValue || !ParseNumber(args[++i], line.delayMs) || line.delayMs < 0 || line.delayMs > 60000)
+                return fail("--delay-ms needs a whole number of milliseconds from 0 to 60000");
+            multiplayerOption = arg;
         } else if (arg == "--automation") {
             line.mode = Mode::Automation;
         } else if (arg == "--headless") {
@@ -77,6 +101,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         }
     }
     if (line.headless && line.mode != Mode::Automation) return fail("--headless goes with --automation");
+    if (!multiplayerOption.empty() && line.mode != Mode::SimulateMultiplayer)
+        return fail(multiplayerOption + " goes with --simulate-multiplayer");
     return line;
 }
 

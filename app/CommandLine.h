@@ -9,10 +9,14 @@
 namespace gsd {
 
 struct CommandLine {
-    enum class Mode { Game, Automation, Simulate, Help };
+    enum class Mode { Game, Automation, Simulate, SimulateMultiplayer, Help };
 
     Mode mode = Mode::Game;
     int simulateCount = 0;
+    // --simulate-multiplayer: clients joining the host, and the faults of the simulated network.
+    int clients = 1;
+    double loss = 0.0;
+    int delayMs = 0;
     std::optional<std::uint64_t> seed;  // none: a fresh one each run (simulations default to 1)
     int width = 720;
     int height = 1280;

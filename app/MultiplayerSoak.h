@@ -5,6 +5,8 @@
 
 namespace gsd {
 
+struct CommandLine;
+
 struct MultiplayerSoakOptions {
     int sessions = 0;  // matches (one client) or meetings with chat (two clients)
     int clients = 1;   // 1 or 2
@@ -19,7 +21,7 @@ struct MultiplayerSoakResult {
     int consistent = 0;  // ... and agree on every square of both grids and on the winner
     long long repeats = 0;    // texts the delivery layers sent again after a time-out
     long long maxFrames = 0;  // the longest match, from the host's start to the end on both devices
-    int chatSent = 0;
+    int chatSent = 0;          // lines the bots were to send
     int chatDeliveredOk = 0;  // lines that reached both other devices exactly once and in order
     int errorReports = 0;
     std::string firstErrorReport;
@@ -38,5 +40,9 @@ MultiplayerSoakResult RunMultiplayerSoak(const MultiplayerSoakOptions& options);
 // "mp: matches=N completed=C consistent=K repeats=R max_frames=F" for one client,
 // "chat: sent=S delivered_ok=D" for two.
 std::string FormatMultiplayerSoakLine(const MultiplayerSoakOptions& options, const MultiplayerSoakResult& result);
+
+// --simulate-multiplayer: runs the soak and prints its line (error reports, if any, to standard
+// error). 0 when every session went through clean, else 1.
+int RunMultiplayerSoakCommand(const CommandLine& line);
 
 }  // namespace gsd

@@ -8,6 +8,7 @@
 #include "app/AutomationConsole.h"
 #include "app/CommandLine.h"
 #include "app/GameScene.h"
+#include "app/MultiplayerSoak.h"
 #include "app/Simulation.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlOffscreen.h"
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
                 std::puts(gsd::FormatMatchLine(gsd::SimulateMatches(line.simulateCount, line.seed.value_or(1))).c_str());
                 std::puts(gsd::FormatComputerLine(gsd::SimulateComputerShots(line.simulateCount, line.seed.value_or(1))).c_str());
                 return 0;
+            case CommandLine::Mode::SimulateMultiplayer:
+                return gsd::RunMultiplayerSoakCommand(line);
             case CommandLine::Mode::Automation:
                 return RunAutomation(line);
             case CommandLine::Mode::Game:
