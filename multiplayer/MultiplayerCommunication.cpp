@@ -117,8 +117,7 @@ void MultiplayerCommunication::SendMessageToAll(int type, const MessagePairs& da
         Error(SCRIPT, "SendMessageToAll", "multiplayer-state-stand-by;\r\nmessage: " + text);
         return;
     }
-    // The host's relay in flight holds new texts back here too.
-    if (!Confirming() || mLastMessageConfirmed)
+    if (!Confirming() || (mLastMessageConfirmed && mServerForwardConfirmed))
         Send(text);
     else
         mMessageQueue.push_back({std::nullopt, text});
@@ -139,7 +138,7 @@ void MultiplayerCommunication::SendMessage(const std::string& participantId, int
         return;
     }
     if (!Recipient("SendMessage", participantId)) return;
-    if (!Confirming() || mLastMessageConfirmed)
+    if (!Confirming() || (mLastMessageConfirmed && mServerForwardConfirmed))
         Send(participantId, text);
     else
         mMessageQueue.push_back({participantId, text});
@@ -196,8 +195,11 @@ void MultiplayerCommunication::StartTimeout() {
 }
 
 void MultiplayerCommunication::OnTimeout() {
+    if (IsServer() && mIsServerForward) {
+        OnServerForwardTimeout();
+        return;
+    }
     std::string text = "There is a connection problem.\nWaiting for response...";
-    // The host's relay in flight has its own time-out, which takes over here.
     if (IsServer()) {
         std::string names;
         if (mLastMessageRecipient) {
@@ -295,14 +297,17 @@ void MultiplayerCommunication::OnMessageConfirmed() {
     mTimeoutCountdown.Stop();
     if (auto* dialog = GetScene().Find<ConnectionProblemDialog>(); dialog && dialog->IsConnectionProblemDialogActive())
         dialog->HideConnectionProblemDialog();
-    // On the host, texts held back during a relay get their turn before the own queue.
-    CheckSendMessageQueue();
+    // On the host, texts held back during the exchange get their turn before the own queue.
+    if (IsServer())
+        CheckServerMessageQueue();
+    else
+        CheckSendMessageQueue();
 }
 
 // One queued text goes out per confirmation; entries for participants who have left are dropped
 // on the way, so they cannot stall the texts behind them.
 void MultiplayerCommunication::CheckSendMessageQueue() {
-    while (!mMessageQueue.empty() && mLastMessageConfirmed) {
+    while (!mMessageQueue.empty() && mLastMessageConfirmed && mServerForwardConfirmed) {
         QueuedMessage next = mMessageQueue.front();
         if (!next.participantId) {
             mMessageQueue.erase(mMessageQueue.begin());
@@ -325,7 +330,8 @@ void MultiplayerCommunication::ClearDisconnectedParticipantMessageQueue(const st
         Error(SCRIPT, "ClearDisconnectedParticipantMessageQueue", "participantId-is-empty-or-null");
         return;
     }
-    // A relay in flight would stop waiting for this participant here.
+    if (mIsServerForward) std::erase(mServerForwardRecipients, participantId);
+    std::erase_if(mServerMessageQueue, [&](const ReceivedText& m) { return m.participantId == participantId; });
     std::erase_if(mMessageQueue, [&](const QueuedMessage& m) { return m.participantId == participantId; });
     std::erase_if(mReceivedMessageQueue, [&](const HeldBackMessage& m) { return m.participantId == participantId; });
     {
@@ -338,6 +344,8 @@ void MultiplayerCommunication::ClearDisconnectedParticipantMessageQueue(const st
         mLastMessageRecipient.reset();
         if (Match() && Match()->ConnectedParticipantsCount() > 0) OnMessageConfirmed();
     }
+    // The leaver may have been the last recipient the relay waited for.
+    CompleteServerForwardIfConfirmed();
 }
 
 void MultiplayerCommunication::Clear() {
@@ -349,7 +357,15 @@ void MultiplayerCommunication::Clear() {
     mMessageQueue.clear();
     mReceivedMessageQueue.clear();
     mLastMessageConfirmedBy.clear();
+    mServerForwardRecipients.clear();
+    mServerForwardConfirmedBy.clear();
+    mServerMessageQueue.clear();
+    mPingMessageRecipients.clear();
+    mPingMessageConfirmedBy.clear();
+    mServerForwardConfirmed = true;
+    mIsServerForward = false;
     mTimeoutCountdown.Stop();
+    mPingCountdown.Stop();
     SetEnabled(false);
 }
 
@@ -364,6 +380,7 @@ std::string MultiplayerCommunication::GetStatusInformation() const {
         "reliable: " + Bool(mReliable),
         "requestMessageConfirmation: " + Bool(mRequestMessageConfirmation),
         "timeoutCountdownActive: " + Bool(mTimeoutCountdown.Active()),
+        "pingCountdownActive: " + Bool(mPingCountdown.Active()),
         "---",
         "lastMessageId: " + std::to_string(mLastMessageId),
         "lastMessageRecipient: " + mLastMessageRecipient.value_or("null"),
@@ -371,6 +388,21 @@ std::string MultiplayerCommunication::GetStatusInformation() const {
         "lastMessageConfirmedBy: " + Join(mLastMessageConfirmedBy),
         "lastMessage: " + mLastMessage.value_or("null"),
     };
+    if (IsServer()) {
+        lines.insert(lines.end(), {"---", "isServerForward: " + Bool(mIsServerForward)});
+        if (mIsServerForward)
+            lines.insert(lines.end(),
+                         {"serverMessageConfirmingMyMessage: False",
+                          "serverForwardConfirmed: " + Bool(mServerForwardConfirmed),
+                          "serverForwardConfirmationTo: " + mServerForwardConfirmationTo.value_or("null"),
+                          "serverForwardConfirmationMessageId: " + std::to_string(mServerForwardConfirmationMessageId),
+                          "serverForwardRecipients: " + Join(mServerForwardRecipients),
+                          "serverForwardConfirmedBy: " + Join(mServerForwardConfirmedBy),
+                          "serverForwardMessage: " + mServerForwardMessage.value_or("null")});
+    }
+    if (mPingCountdown.Active())
+        lines.insert(lines.end(), {"", "pingMessageRecipients: " + Join(mPingMessageRecipients),
+                                   "pingMessageConfirmedBy: " + Join(mPingMessageConfirmedBy)});
     if (!mLastMessages.empty()) {
         lines.insert(lines.end(), {"", "Last messages:"});
         for (std::size_t i = 0; i < mLastMessages.size(); ++i) {
@@ -393,6 +425,7 @@ std::string MultiplayerCommunication::GetStatusInformation() const {
             [](const QueuedMessage& m) { return m.participantId.value_or(""); });
     addList("Received message queue:", mReceivedMessageQueue,
             [](const HeldBackMessage& m) { return m.participantId; });
+    addList("Server message queue:", mServerMessageQueue, [](const ReceivedText& m) { return m.participantId; });
     std::string status;
     for (std::size_t i = 0; i < lines.size(); ++i) status += (i ? "\n" : "") + lines[i];
     return status;

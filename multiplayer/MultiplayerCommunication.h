@@ -30,6 +30,7 @@ class ReceivedMessage;
 class MultiplayerCommunication : public Component {
 public:
     static constexpr float MESSAGE_TIMEOUT = 5.0f;
+    static constexpr float PING_TIMEOUT = 5.0f;
 
     static MultiplayerCommunication* Instance() { return CurrentInstance<MultiplayerCommunication>(); }
 
@@ -45,6 +46,12 @@ public:
     void ClearDisconnectedParticipantMessageQueue(const std::string& participantId);
     void Clear();
     std::string GetStatusInformation() const;
+
+    // Pings the peers (the host: every connected client; elsewhere the host) and hands every one
+    // that has not answered within 5 s to its transport's disconnect handling.
+    void StartPingConnectionCheck();
+    // While a game message is being dispatched: the participant that wrote it.
+    const std::optional<std::string>& DispatchedAuthor() const { return mDispatchedAuthor; }
 
     std::uint32_t LastMessageId() const { return mLastMessageId; }
     bool reliable() const { return mReliable; }
@@ -111,10 +118,31 @@ private:
     std::optional<ReceivedText> TakeReceivedMessage();
     void ProcessReceivedMessage(const std::string& participantId, const std::string& message);
     void ProcessConfirmation(const std::string& participantId, const std::string& myId,
-                             const ReceivedMessage& confirmation);
+                             const ReceivedMessage& confirmation, const std::string& text);
     void ProcessGameMessage(const std::string& author, const ReceivedMessage& message, const std::string& text);
     void CheckReceivedMessageQueue(const std::string& participantId);
-    void Dispatch(const std::string& message);
+    void Dispatch(const std::string& author, const std::string& message);
+
+    // The host's relay of client texts to the other clients, and the ping check.
+    std::optional<std::string> HostId() const;
+    // The host's step for a received client text: relayed to the other clients (confirmed to its
+    // author once they all have), held back while another exchange is in flight, or not relayed
+    // (a single client, or a text that does not name its sender as author) and confirmed as usual.
+    enum class RelayStep { NotRelayed, Relayed, HeldBack };
+    RelayStep RelayIfNeeded(const std::string& participantId, const ReceivedMessage& message, const std::string& text);
+    void ServerMessageForward(const std::string& fromParticipantId, const std::optional<std::string>& recipientId,
+                              int messageId, const std::string& message);
+    void ServerMessageForwardRepeat();
+    void CheckServerMessageQueue();
+    void ProcessForwardConfirmation(const std::string& participantId, const ReceivedMessage& confirmation,
+                                    std::string_view to, const std::string& text);
+    // Completes the relay when every recipient still connected has confirmed it.
+    bool CompleteServerForwardIfConfirmed();
+    void OnServerForwardTimeout();
+    void AnswerPing(const std::string& participantId);
+    void OnPingAnswered(const std::string& participantId);
+    void OnPingTimeout();
+    bool IdleWithQueuedTexts() const;
 
     void AddLastMessage(std::string kind, std::string participantId, std::string message);
 
@@ -133,7 +161,19 @@ private:
     std::optional<int> mLastMessageSentId;
     std::vector<QueuedMessage> mMessageQueue;
     std::vector<HeldBackMessage> mReceivedMessageQueue;
+    bool mIsServerForward = false;
+    std::vector<std::string> mServerForwardRecipients;
+    std::optional<std::string> mServerForwardMessage;
+    bool mServerForwardConfirmed = true;
+    std::optional<std::string> mServerForwardConfirmationTo;
+    int mServerForwardConfirmationMessageId = 0;
+    std::vector<std::string> mServerForwardConfirmedBy;
+    std::vector<ReceivedText> mServerMessageQueue;
     Countdown mTimeoutCountdown{false, MESSAGE_TIMEOUT};
+    Countdown mPingCountdown{false, PING_TIMEOUT};
+    std::vector<std::string> mPingMessageRecipients;
+    std::vector<std::string> mPingMessageConfirmedBy;
+    std::optional<std::string> mDispatchedAuthor;
 };
 
 }  // namespace gsd

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "multiplayer/GameMessageDispatcher.h"
 #include "multiplayer/MessageTransport.h"
@@ -58,13 +59,27 @@ void MultiplayerCommunication::Update() {
         ProcessReceivedMessage(received->participantId, received->text);
         return;
     }
-    // The ping check's countdown comes first here once it exists; the time-out waits meanwhile.
+    // While a ping check runs, the confirmation time-out waits.
+    if (mPingCountdown.Active()) {
+        mPingCountdown.Update(GetScene().DeltaTime());
+        if (mPingCountdown.Finished()) OnPingTimeout();
+        return;
+    }
     if (mTimeoutCountdown.Active()) {
         mTimeoutCountdown.Update(GetScene().DeltaTime());
         if (mTimeoutCountdown.Finished()) {
             mTimeoutCountdown.Stop();
             OnTimeout();
         }
+        return;
+    }
+    // Nothing in flight, yet texts wait: an exchange ended without releasing them (a held-back
+    // text that was not relayed after all, or whose sender has left).
+    if (IdleWithQueuedTexts()) {
+        if (IsServer())
+            CheckServerMessageQueue();
+        else
+            CheckSendMessageQueue();
         return;
     }
     SetEnabled(false);
@@ -97,17 +112,30 @@ void MultiplayerCommunication::ProcessReceivedMessage(const std::string& partici
     if (!sender || sender->status == Status::Disconnected) return;
 
     if (Confirming() && type == MultiplayerMessage::TYPE_MESSAGE_CONFIRMATION) {
-        ProcessConfirmation(participantId, myId, received);
+        ProcessConfirmation(participantId, myId, received, message);
         return;
     }
-    // Pings and their answers belong to the ping check, which answers them before anything else.
-    if (type == MultiplayerMessage::TYPE_PING_MESSAGE || type == MultiplayerMessage::TYPE_PING_MESSAGE_CONFIRMATION)
+    if (type == MultiplayerMessage::TYPE_PING_MESSAGE_CONFIRMATION) {
+        OnPingAnswered(participantId);
         return;
+    }
+    if (type == MultiplayerMessage::TYPE_PING_MESSAGE) {
+        AnswerPing(participantId);
+        return;
+    }
     if (!match->IsMyIdChecked() && type != MultiplayerMessage::TYPE_HELLO_MESSAGE) {
         if (Confirming()) ConfirmMessage(participantId, participantId, id);
         return;
     }
-    // On the host, texts that arrive while a relay is in flight are held back here.
+    // On the host, texts that arrive while a relay is in flight wait for it, unconfirmed.
+    if (IsServer() && !mServerForwardConfirmed) {
+        if (mServerMessageQueue.size() >= HELD_BACK_LIMIT) {
+            Error(SCRIPT, PROCESS, "server-message-queue-full;\r\nparticipantId-" + participantId);
+            return;
+        }
+        mServerMessageQueue.push_back({participantId, message});
+        return;
+    }
 
     const std::optional<std::string_view> addressee = received.First(MultiplayerMessage::MESSAGE_TO);
     // Only a client hears texts relayed for others, so only there may a text name another author;
@@ -120,7 +148,10 @@ void MultiplayerCommunication::ProcessReceivedMessage(const std::string& partici
     }
 
     // The host of a match of several clients relays their texts instead of confirming them here.
-    if (Confirming() && type != MultiplayerMessage::TYPE_BYE_MESSAGE) ConfirmMessage(participantId, author, id);
+    const RelayStep relay = RelayIfNeeded(participantId, received, message);
+    if (relay == RelayStep::HeldBack) return;
+    if (relay == RelayStep::NotRelayed && Confirming() && type != MultiplayerMessage::TYPE_BYE_MESSAGE)
+        ConfirmMessage(participantId, author, id);
 
     if (!match->GetParticipant(author)) {
         if (type == MultiplayerMessage::TYPE_HELLO_MESSAGE || type == MultiplayerMessage::TYPE_APP_VERSION ||
@@ -169,7 +200,7 @@ void MultiplayerCommunication::ProcessGameMessage(const std::string& author, con
         }
         if (id > 0) participant.lastMessageId = id;
     }
-    Dispatch(text);
+    Dispatch(author, text);
     if (mReliable) CheckReceivedMessageQueue(author);
 }
 
@@ -189,7 +220,7 @@ void MultiplayerCommunication::CheckReceivedMessageQueue(const std::string& part
             participant->lastMessageId = it->id;
             const std::string text = std::move(it->text);
             mReceivedMessageQueue.erase(it);
-            Dispatch(text);
+            Dispatch(participantId, text);
             released = true;
             break;
         }
@@ -197,16 +228,21 @@ void MultiplayerCommunication::CheckReceivedMessageQueue(const std::string& part
 }
 
 void MultiplayerCommunication::ProcessConfirmation(const std::string& participantId, const std::string& myId,
-                                                   const ReceivedMessage& confirmation) {
+                                                   const ReceivedMessage& confirmation, const std::string& text) {
     const std::optional<std::string_view> to = confirmation.First(MultiplayerMessage::MESSAGE_TO);
     if (!to) {
         Error(SCRIPT, PROCESS, "messageConfirmation-messsage-to-null");
         return;
     }
-    // A relay in flight collects its confirmations here.
+    if (mIsServerForward) {
+        ProcessForwardConfirmation(participantId, confirmation, *to, text);
+        return;
+    }
     const int id = confirmation.Id();
     if (*to != myId && id != 0) {
-        // It confirms a text relayed earlier, of which none is in flight.
+        // It confirms a text relayed earlier, of which none is in flight; a late one for the last
+        // relay is no fault.
+        if (*to == mServerForwardConfirmationTo && id == mServerForwardConfirmationMessageId) return;
         Error(SCRIPT, PROCESS,
               "messageConfirmation-wrong-participantId;\r\nparticipantId-" + participantId + ";confirmationTo-" +
                   std::string(*to) + ";messageId-" + std::to_string(id));
@@ -231,8 +267,12 @@ void MultiplayerCommunication::ProcessConfirmation(const std::string& participan
     if (mLastMessageConfirmed) OnMessageConfirmed();
 }
 
-void MultiplayerCommunication::Dispatch(const std::string& message) {
-    if (auto* dispatcher = GetScene().Find<GameMessageDispatcher>()) dispatcher->ProcessMessage(message);
+void MultiplayerCommunication::Dispatch(const std::string& author, const std::string& message) {
+    auto* dispatcher = GetScene().Find<GameMessageDispatcher>();
+    if (!dispatcher) return;
+    std::optional<std::string> outer = std::exchange(mDispatchedAuthor, author);
+    dispatcher->ProcessMessage(message);
+    mDispatchedAuthor = std::move(outer);
 }
 
 }  // namespace gsd

@@ -294,11 +294,14 @@ TEST_F(DeliveryLayer, GoodbyeHandsThePeerToTheDisconnectHandlingUnconfirmed) {
     EXPECT_TRUE(network.SentBy("H1", 0).empty());
 }
 
-TEST_F(DeliveryLayer, PingsAreLeftToThePingCheck) {
+// A ping is answered at once, straight through the transport: not numbered, confirmed or dispatched.
+TEST_F(DeliveryLayer, PingIsAnsweredAtOnceAndNotDispatched) {
     MakePeers();
     b->communication->OnMessageReceived("P1", Text({{"_i", "0"}, {"_t", "3"}}));
     Frames(2);
-    EXPECT_TRUE(network.sent.empty());
+    ASSERT_EQ(network.sent.size(), 1u);
+    EXPECT_EQ(network.sent[0].to, "P1");
+    EXPECT_EQ(network.sent[0].text, "<m><_i>0</_i><_t>4</_t></m>");
     EXPECT_TRUE(b->dispatcher.messages.empty());
     EXPECT_TRUE(b->errors.reports.empty());
 }
@@ -447,7 +450,8 @@ TEST_F(DeliveryLayer, StatusReportShowsTheStateOfTheLayer) {
     MakePeers();
     const std::string idle = a->communication->GetStatusInformation();
     EXPECT_EQ(idle,
-              "reliable: True\nrequestMessageConfirmation: True\ntimeoutCountdownActive: False\n---\n"
+              "reliable: True\nrequestMessageConfirmation: True\ntimeoutCountdownActive: False\n"
+              "pingCountdownActive: False\n---\n"
               "lastMessageId: 0\nlastMessageRecipient: null\nlastMessageConfirmed: True\nlastMessageConfirmedBy: \n"
               "lastMessage: null");
     a->Do([](MultiplayerCommunication& mc) { mc.SendMessageToAll(14); });
