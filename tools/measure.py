@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Measures the built game: CPU per frame of a running match, CPU while idle on the menu, time from
+start to the first frame, and peak memory. Needs a display for the window figures (run it under
+Xvfb on a machine without one: xvfb-run -s "-screen 0 1920x1920x24" tools/measure.py).
+
+usage: tools/measure.py [path/to/gridstrikeduels]
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+BINARY = sys.argv[1] if len(sys.argv) > 1 else "build/release/app/gridstrikeduels"
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def peak_memory_mib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+class Game:
+    def __init__(self, *args):
+        self.data = tempfile.TemporaryDirectory()
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([BINARY, *args, "--data-dir", self.data.name, "--seed", "7"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+
+    def send(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        answer = json.loads(self.process.stdout.readline())
+        if not answer.get("ok"):
+            raise RuntimeError(f"{command}: {answer}")
+        return answer
+
+    def close(self):
+        try:
+            self.send("quit")
+        finally:
+            self.process.wait(timeout=10)
+            self.data.cleanup()
+
+
+def running_match(game):
+    game.send("click MainMenuPanel/Menu/Singleplayer")
+    game.send("press Random")
+    game.send("press Start")
+
+
+def match_frame_cost(size, window):
+    game = Game("--automation", "--size", size, *([] if window else ["--headless"]))
+    running_match(game)
+    frames = 1200 if window else 20000  # CPU time is counted in 10 ms ticks
+    before = cpu_seconds(game.process.pid)
+    game.send(f"frames {frames}")
+    cost = (cpu_seconds(game.process.pid) - before) / frames
+    memory = peak_memory_mib(game.process.pid)
+    game.close()
+    return cost, memory
+
+
+def first_frame_seconds():
+    game = Game("--automation")
+    game.send("frames 1")
+    seconds = time.monotonic() - game.started
+    game.close()
+    return seconds
+
+
+def idle_menu_cpu():
+    data = tempfile.TemporaryDirectory()
+    process = subprocess.Popen([BINARY, "--data-dir", data.name], stderr=subprocess.DEVNULL)
+    time.sleep(3)  # start-up and the first probe
+    before = cpu_seconds(process.pid)
+    time.sleep(10)
+    share = (cpu_seconds(process.pid) - before) / 10
+    process.terminate()
+    process.wait(timeout=10)
+    data.cleanup()
+    return share
+
+
+def main():
+    headless, _ = match_frame_cost("1080x1920", window=False)
+    print(f"running match 1080x1920, one frame headless (no painting): {headless * 1e6:.0f} us CPU")
+    if not os.environ.get("DISPLAY"):
+        print("no DISPLAY: the window figures need one (xvfb-run)")
+        return
+    windowed, memory = match_frame_cost("1080x1920", window=True)
+    print(f"running match 1080x1920, one frame in the window (painted when changed): {windowed * 1e3:.2f} ms CPU")
+    print(f"peak memory of that run: {memory:.1f} MiB")
+    print(f"start to first frame: {first_frame_seconds() * 1e3:.0f} ms")
+    print(f"idle on the menu: {idle_menu_cpu() * 100:.2f} % of one core")
+
+
+if __name__ == "__main__":
+    main()
