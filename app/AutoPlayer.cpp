@@ -11,8 +11,9 @@ void AutoPlayer::NewMatch() {
 void AutoPlayer::Update() {
     GameController* controller = GameController::Instance();
     if (!controller || controller->gameState != GameController::GameState::Running || !controller->clickEnabled ||
-        controller->currentPlayer != controller->MyPlayer())
-        return;
+        controller->currentPlayer != controller->MyPlayer() || controller->IgnoreInput() ||
+        controller->QuitDialogShown())
+        return;  // choosing draws from the memory, so only choose when the press will be taken
     const Vector2 target = mMemory.ChooseTarget(controller->opponentSquareState, GetScene().Rng());
     if (target == ComputerOpponent::kNoCell) return;
     const int row = static_cast<int>(target.y);

@@ -6,6 +6,7 @@
 #include "board_ui/FinishedScreen.h"
 #include "board_ui/GameSetupUI.h"
 #include "board_ui/GameUI.h"
+#include "board_ui/MultiplayerGameSetupUI.h"
 #include "core/GameController.h"
 #include "platform/engine/Debug.h"
 #include "platform/prefs/DataDirectory.h"
@@ -107,6 +108,7 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     auto& mainMenu = scene.AddComponent<MainMenuUI>(ui);
     mainMenu.mSoundSprite = {"icon_sound_on", "icon_sound_off"};
     scene.AddComponent<GameSetupUI>(ui);
+    scene.AddComponent<MultiplayerGameSetupUI>(ui);
     scene.AddComponent<GameUI>(ui);
     scene.AddComponent<FinishedScreen>().transpTex = &mTextures.Require("result_overlay");
     scene.AddComponent<StatisticsUI>(ui);

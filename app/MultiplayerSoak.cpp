@@ -122,6 +122,7 @@ public:
         scene.RegisterInstance<MatchChat>(&*mRecorder);
         scene.Step(0.0f);  // starts the components
         wifi->Initialize();  // what the lobby does when it opens
+        mWatch.ReleaseHeldCalls();
     }
 
     template <class Code>
@@ -135,6 +136,7 @@ public:
     const std::string& Name() const { return mName; }
     const std::string& Address() const { return mAddress; }
     const RadioWatch& Watch() const { return mWatch; }
+    void ReleaseRadioCalls() { mWatch.ReleaseHeldCalls(); }
     const CountingErrors& Errors() const { return mErrors; }
     std::vector<std::string>& ReceivedLines() { return mRecorder->received; }
     void NewSession() {
@@ -190,6 +192,8 @@ public:
         ++mPhaseFrames;
         ++mMatchFrames;
         RunBots();
+        // What any device sent in this frame goes on the air now, when none can see it this frame.
+        for (auto& device : mDevices) device->ReleaseRadioCalls();
         return true;
     }
 
@@ -228,8 +232,17 @@ private:
         return clients;
     }
 
-    bool WaitsForRadio() const {
+    // Until every client has its connection to the host, only the radio can move things on.
+    bool WaitsForRadio() {
+        if (mPhase == Phase::Joining) return !AllConnected();
         return mPhase == Phase::Initializing || mPhase == Phase::Hosting || mPhase == Phase::Searching;
+    }
+
+    bool AllConnected() {
+        const auto clients = Clients();
+        return Host().match->ConnectedParticipantsCount() == static_cast<int>(clients.size()) &&
+               std::all_of(clients.begin(), clients.end(),
+                           [](const SoakDevice* client) { return client->match->state == State::MatchSetup; });
     }
 
     // Every text sent has arrived and been handed to its scene, or been lost.

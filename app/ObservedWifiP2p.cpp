@@ -65,21 +65,36 @@ bool MayBeRepeated(const std::string& message) {
 
 }  // namespace
 
+void RadioWatch::ReleaseHeldCalls() {
+    std::vector<std::function<void()>> calls;
+    calls.swap(heldCalls);
+    for (const auto& call : calls) call();
+}
+
 ObservedWifiP2p::ObservedWifiP2p(std::unique_ptr<WifiP2pPlugin> radio, RadioWatch& watch)
     : mRadio(std::move(radio)), mWatch(watch) {}
 
+// The held calls point at this plugin's radio.
+ObservedWifiP2p::~ObservedWifiP2p() { mWatch.ReleaseHeldCalls(); }
+
 void ObservedWifiP2p::initialize(AndroidActivity* activity, std::shared_ptr<Callback> callback) {
+    mWatch.ReleaseHeldCalls();
     mRadio->initialize(activity, std::make_shared<ObservedCallback>(std::move(callback), mWatch));
+}
+
+void ObservedWifiP2p::clear() {
+    mWatch.ReleaseHeldCalls();
+    mRadio->clear();
 }
 
 void ObservedWifiP2p::sendMessageToAll(const std::string& message) {
     NoteSent(message);
-    mRadio->sendMessageToAll(message);
+    Hold([radio = mRadio.get(), message] { radio->sendMessageToAll(message); });
 }
 
 void ObservedWifiP2p::sendMessage(const std::vector<std::string>& addresses, const std::string& message) {
     NoteSent(message);
-    mRadio->sendMessage(addresses, message);
+    Hold([radio = mRadio.get(), addresses, message] { radio->sendMessage(addresses, message); });
 }
 
 void ObservedWifiP2p::NoteSent(const std::string& message) {

@@ -7,6 +7,7 @@
 
 #include "board_ui/Gu.h"
 #include "core/GameController.h"
+#include "multiplayer/Multiplayer.h"
 #include "core/MatchPorts.h"
 #include "shell/QuitToMainMenuUI.h"
 
@@ -55,6 +56,16 @@ void FinishedScreen::OnGUI() {
     const int bannerHeight = ads ? ads->BannerHeight() : 0;
 
     if (controller->gameState == GameController::GameState::Ended) gui.DrawTexture(Rect(0, 0, w, h), transpTex);
+
+    // A rematch was asked for and the peer has not answered yet.
+    const Multiplayer* multiplayer = Multiplayer::Instance();
+    const MultiplayerParticipant* me = multiplayer ? multiplayer->MyParticipant() : nullptr;
+    if (controller->gameType == GameController::GameType::Multiplayer && me && me->readyToPlay) {
+        skin.label.fontSize = Gu::Dim(65);
+        skin.label.alignment = UiAlignment::MiddleCenter;
+        gui.Label(Rect(0, 0, w, h), "Waiting for opponent...");
+        return;
+    }
 
     skin.label.normal.textColor = {0.0f, 0.0f, 0.0f, 1.0f};
     skin.label.fontSize = Gu::Dim(75);

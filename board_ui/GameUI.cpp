@@ -2,6 +2,7 @@
 
 #include "board_ui/FinishedScreen.h"
 #include "core/GameController.h"
+#include "multiplayer/Multiplayer.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSelectables.h"
@@ -65,9 +66,9 @@ void GameUI::Rematch() {
         return;
     }
     // A multiplayer rematch starts once every participant has asked; the player waits until then.
-    // Asking the peers belongs to the multiplayer match, which this build does not have yet.
     mRematchButton.SetInteractable(false);
     mWaitingText.SetActive(true);
+    if (Multiplayer* multiplayer = Multiplayer::Instance()) multiplayer->RematchRequest();
 }
 
 void GameUI::DisplayResult(const std::string& result) {

@@ -1,6 +1,7 @@
 #include "shell/MainMenuUI.h"
 
 #include "board_ui/GameSetupUI.h"
+#include "board_ui/MultiplayerGameSetupUI.h"
 #include "board_ui/ScreenUtil.h"
 #include "core/GameController.h"
 #include "platform/ui/UiGraphics.h"
@@ -95,6 +96,7 @@ void MainMenuUI::Show() {
 
 void MainMenuUI::HideSetup() {
     if (auto* setup = GameSetupUI::Instance()) setup->SetEnabled(false);
+    if (auto* setup = MultiplayerGameSetupUI::Instance()) setup->SetEnabled(false);
 }
 
 void MainMenuUI::Singleplayer() {

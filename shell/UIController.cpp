@@ -1,6 +1,7 @@
 #include "shell/UIController.h"
 
 #include "board_ui/GameSetupUI.h"
+#include "board_ui/MultiplayerGameSetupUI.h"
 #include "board_ui/ScreenUtil.h"
 #include "core/GameController.h"
 #include "core/MatchPorts.h"
@@ -124,8 +125,12 @@ void UIController::OnBackButtonClicked() {
         GoToMenu();
         return;
     }
-    // Here: the game variant screen, the multiplayer set-up screen, the online lobby and its
-    // invitation dialog.
+    // Here: the game variant screen.
+    if (ScreenActive(MultiplayerGameSetupUI::Instance())) {
+        if (quitToMenu) quitToMenu->Show();
+        return;
+    }
+    // Here: the online lobby and its invitation dialog.
     if (auto* game = GameController::Instance()) {
         if (game->gameState == GameController::GameState::Running) {
             if (quitToMenu) quitToMenu->Show();

@@ -84,10 +84,26 @@ TEST(CommandLineTest, ReadsTheSimulationOptionsAndRefusesBadOnes) {
     EXPECT_EQ(std::make_pair(automation.width, automation.height), std::make_pair(1280, 720));
     EXPECT_EQ(automation.dataDir, std::filesystem::path("/tmp/x"));
 
+    const CommandLine soak =
+        CommandLine::Parse({"--simulate-multiplayer", "200", "--clients", "2", "--loss", "0.3", "--delay-ms", "300", "--seed", "1"});
+    EXPECT_TRUE(soak.error.empty()) << soak.error;
+    EXPECT_EQ(soak.mode, CommandLine::Mode::SimulateMultiplayer);
+    EXPECT_EQ(soak.simulateCount, 200);
+    EXPECT_EQ(soak.clients, 2);
+    EXPECT_EQ(soak.loss, 0.3);
+    EXPECT_EQ(soak.delayMs, 300);
+    EXPECT_EQ(soak.seed, 1u);
+
     const std::vector<std::vector<std::string>> bad = {
         {"--simulate"}, {"--simulate", "x"}, {"--simulate", "-3"}, {"--simulate", "5", "--seed"},
         {"--simulate", "5", "--seed", "1e3"}, {"--bogus"}, {"--size", "720"}, {"--size", "10x10"},
         {"--size", "720x"}, {"--headless"}, {"--data-dir", ""},
+        {"--simulate-multiplayer"}, {"--simulate-multiplayer", "-1"}, {"--simulate-multiplayer", "5", "--clients", "3"},
+        {"--simulate-multiplayer", "5", "--clients", "0"}, {"--simulate-multiplayer", "5", "--loss", "1.5"},
+        {"--simulate-multiplayer", "5", "--loss", "-0.1"}, {"--simulate-multiplayer", "5", "--loss", "nan"},
+        {"--simulate-multiplayer", "5", "--delay-ms", "-5"}, {"--simulate-multiplayer", "5", "--delay-ms", "0.5"},
+        {"--simulate-multiplayer", "5", "--delay-ms", "60001"}, {"--simulate", "5", "--loss", "0.1"},
+        {"--clients", "2"},
     };
     for (const auto& args : bad) EXPECT_FALSE(CommandLine::Parse(args).error.empty()) << args.back();
 }
