@@ -14,4 +14,9 @@ std::filesystem::path ResolvePicture(const std::filesystem::path& root, std::str
     return root / "pictures" / (std::string(name) + ".png");
 }
 
+std::filesystem::path ResolveSound(const std::filesystem::path& root, std::string_view name) {
+    if (std::filesystem::path(name).has_extension()) return ResolveAsset(root, name);
+    return root / "sounds" / (std::string(name) + ".wav");
+}
+
 }  // namespace gsd

@@ -10,5 +10,7 @@ std::filesystem::path ResolveAsset(const std::filesystem::path& root, std::strin
 // Where the picture `name` lives: a name with an extension as ResolveAsset, a bare one as
 // pictures/NAME.png under `root`.
 std::filesystem::path ResolvePicture(const std::filesystem::path& root, std::string_view name);
+// The same for a sound clip: a bare name is sounds/NAME.wav.
+std::filesystem::path ResolveSound(const std::filesystem::path& root, std::string_view name);
 
 }  // namespace gsd

@@ -41,7 +41,7 @@ SdlAudio::~SdlAudio() {
 Mix_Chunk* SdlAudio::Load(const std::string& name) {
     const auto it = mClips.find(name);
     if (it != mClips.end()) return it->second;
-    const std::string path = ResolveAsset(mRoot, name).string();
+    const std::string path = ResolveSound(mRoot, name).string();
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) Debug::LogWarning("sound not loaded: " + path + ": " + Mix_GetError());
     mClips.emplace(name, chunk);

@@ -7,6 +7,8 @@
 
 #include "app/AutomationConsole.h"
 #include "app/GameScene.h"
+#include "core/GameController.h"
+#include "platform/sdl/AssetPath.h"
 
 namespace gsd {
 namespace {
@@ -93,6 +95,16 @@ TEST(AutomationFlowTest, AWholeMatchFromTheMenuToTheResultAndItsStatisticsAfterA
     restarted.Expect("click MainMenuPanel/Menu/Statistics");
     EXPECT_EQ(restarted.Run("text SingleplayerWins"), won ? "{\"ok\":true,\"text\":\"1\"}" : "{\"ok\":true,\"text\":\"0\"}");
     EXPECT_EQ(restarted.Run("text SingleplayerLosses"), won ? "{\"ok\":true,\"text\":\"0\"}" : "{\"ok\":true,\"text\":\"1\"}");
+}
+
+TEST(AutomationFlowTest, EverySoundOfTheMatchIsAFileOfTheAssets) {
+    DataDirectory data;
+    GameScene::Options options;
+    options.dataDir = data.Path();
+    GameScene game(std::move(options));
+    Scene::Activation active(game.GetScene());
+    for (const AudioClip& clip : GameController::Instance()->audioClip)
+        EXPECT_TRUE(std::filesystem::exists(ResolveSound(game.AssetRoot(), clip.name))) << clip.name;
 }
 
 TEST(AutomationFlowTest, BadCommandsGetClearErrors) {
