@@ -117,10 +117,10 @@ void MultiplayerCommunication::SendMessageToAll(int type, const MessagePairs& da
         Error(SCRIPT, "SendMessageToAll", "multiplayer-state-stand-by;\r\nmessage: " + text);
         return;
     }
-    if (!Confirming() || (mLastMessageConfirmed && mServerForwardConfirmed))
+    if (SendsAtOnce())
         Send(text);
     else
-        mMessageQueue.push_back({std::nullopt, text});
+        Enqueue({std::nullopt, text});
 }
 
 void MultiplayerCommunication::SendMessage(const std::string& participantId, int type, const MessagePairs& data) {
@@ -138,10 +138,10 @@ void MultiplayerCommunication::SendMessage(const std::string& participantId, int
         return;
     }
     if (!Recipient("SendMessage", participantId)) return;
-    if (!Confirming() || (mLastMessageConfirmed && mServerForwardConfirmed))
+    if (SendsAtOnce())
         Send(participantId, text);
     else
-        mMessageQueue.push_back({participantId, text});
+        Enqueue({participantId, text});
 }
 
 void MultiplayerCommunication::Send(const std::string& message) {
@@ -302,6 +302,17 @@ void MultiplayerCommunication::OnMessageConfirmed() {
         CheckServerMessageQueue();
     else
         CheckSendMessageQueue();
+}
+
+// Nothing in flight is not enough: a text queued before, waiting while the host releases a
+// held-back text, goes first, or numbered texts would arrive out of their order.
+bool MultiplayerCommunication::SendsAtOnce() const {
+    return !Confirming() || (mLastMessageConfirmed && mServerForwardConfirmed && mMessageQueue.empty());
+}
+
+void MultiplayerCommunication::Enqueue(QueuedMessage message) {
+    mMessageQueue.push_back(std::move(message));
+    SetEnabled(true);  // with nothing in flight, the per-frame step sends it
 }
 
 // One queued text goes out per confirmation; entries for participants who have left are dropped

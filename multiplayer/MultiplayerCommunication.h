@@ -71,6 +71,9 @@ protected:
     void Update() override;
 
 private:
+    // A peer is never more than a few texts ahead; more than this is not a peer playing the game.
+    static constexpr std::size_t HELD_BACK_LIMIT = 64;
+
     struct QueuedMessage {
         std::optional<std::string> participantId;  // none: to all
         std::string text;
@@ -113,6 +116,8 @@ private:
     void SendConfirmation(const std::string& participantId, const std::string& message);
     void OnMessageConfirmed();
     void CheckSendMessageQueue();
+    bool SendsAtOnce() const;
+    void Enqueue(QueuedMessage message);
 
     // Receiving.
     std::optional<ReceivedText> TakeReceivedMessage();
@@ -134,6 +139,8 @@ private:
                               int messageId, const std::string& message);
     void ServerMessageForwardRepeat();
     void CheckServerMessageQueue();
+    // Host: keeps a received text for when no relay or own text is in flight.
+    void HoldBackForServer(const std::string& participantId, const std::string& text);
     void ProcessForwardConfirmation(const std::string& participantId, const ReceivedMessage& confirmation,
                                     std::string_view to, const std::string& text);
     // Completes the relay when every recipient still connected has confirmed it.

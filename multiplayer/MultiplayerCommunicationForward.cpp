@@ -61,7 +61,7 @@ MultiplayerCommunication::RelayStep MultiplayerCommunication::RelayIfNeeded(cons
         return RelayStep::NotRelayed;
     }
     if (Confirming() && !(mLastMessageConfirmed && mServerForwardConfirmed)) {
-        mServerMessageQueue.push_back({participantId, text});
+        HoldBackForServer(participantId, text);
         return RelayStep::HeldBack;
     }
     const std::optional<std::string_view> to = message.First(MultiplayerMessage::MESSAGE_TO);
@@ -210,6 +210,20 @@ void MultiplayerCommunication::ServerMessageForwardRepeat() {
     }
     if (MessageTransport* transport = Transport(METHOD)) transport->SendTo(repeatTo, *mServerForwardMessage, mReliable);
     if (Confirming()) StartTimeout();
+}
+
+// A repeat of a text already held back adds nothing: the held one is confirmed to its author in
+// its turn. Kept, each repeat would cost a relay of its own, while the author, waiting, repeats more.
+void MultiplayerCommunication::HoldBackForServer(const std::string& participantId, const std::string& text) {
+    const bool held = std::any_of(mServerMessageQueue.begin(), mServerMessageQueue.end(), [&](const ReceivedText& t) {
+        return t.participantId == participantId && t.text == text;
+    });
+    if (held) return;
+    if (mServerMessageQueue.size() >= HELD_BACK_LIMIT) {
+        Error(SCRIPT, PROCESS, "server-message-queue-full;\r\nparticipantId-" + participantId);
+        return;
+    }
+    mServerMessageQueue.push_back({participantId, text});
 }
 
 // One held-back text is handed in again, to be processed from the start in a later frame.

@@ -19,8 +19,6 @@ constexpr const char* SCRIPT = "MultiplayerCommunication";
 constexpr const char* PROCESS = "ProcessReceivedMessage";
 // What a phone reports when it may not read its own address; it names nobody.
 constexpr const char* UNKNOWN_ADDRESS = "02:00:00:00:00:00";
-// A peer is never more than a few texts ahead; more than this is not a peer playing the game.
-constexpr std::size_t HELD_BACK_LIMIT = 64;
 
 using State = MultiplayerMatch::State;
 using Status = MultiplayerParticipant::Status;
@@ -123,21 +121,6 @@ void MultiplayerCommunication::ProcessReceivedMessage(const std::string& partici
         AnswerPing(participantId);
         return;
     }
-    if (!match->IsMyIdChecked() && type != MultiplayerMessage::TYPE_HELLO_MESSAGE) {
-        if (Confirming()) ConfirmMessage(participantId, participantId, id);
-        return;
-    }
-    // On the host, texts that arrive while a relay is in flight wait for it, unconfirmed.
-    if (IsServer() && !mServerForwardConfirmed) {
-        if (mServerMessageQueue.size() >= HELD_BACK_LIMIT) {
-            Error(SCRIPT, PROCESS, "server-message-queue-full;\r\nparticipantId-" + participantId);
-            return;
-        }
-        mServerMessageQueue.push_back({participantId, message});
-        return;
-    }
-
-    const std::optional<std::string_view> addressee = received.First(MultiplayerMessage::MESSAGE_TO);
     // Only a client hears texts relayed for others, so only there may a text name another author;
     // anywhere else the author is the device it came from, whatever the text claims.
     std::string author = participantId;
@@ -146,7 +129,19 @@ void MultiplayerCommunication::ProcessReceivedMessage(const std::string& partici
         const std::optional<std::string_view> from = received.First(MultiplayerMessage::MESSAGE_FROM);
         if (from && *from != UNKNOWN_ADDRESS) author = std::string(*from);
     }
+    // Not processed yet, but confirmed for its author: the host waits for exactly that confirmation
+    // before it completes a relay, and sends this device nothing else meanwhile.
+    if (!match->IsMyIdChecked() && type != MultiplayerMessage::TYPE_HELLO_MESSAGE) {
+        if (Confirming()) ConfirmMessage(participantId, author, id);
+        return;
+    }
+    // On the host, texts that arrive while a relay is in flight wait for it, unconfirmed.
+    if (IsServer() && !mServerForwardConfirmed) {
+        HoldBackForServer(participantId, message);
+        return;
+    }
 
+    const std::optional<std::string_view> addressee = received.First(MultiplayerMessage::MESSAGE_TO);
     // The host of a match of several clients relays their texts instead of confirming them here.
     const RelayStep relay = RelayIfNeeded(participantId, received, message);
     if (relay == RelayStep::HeldBack) return;

@@ -116,6 +116,14 @@ private:
             Drop(PROCESSING, "participant-id-is-null-or-empty;\r\nmessage-" + mText, false);
             return false;
         }
+        // The host's list and its news of a newcomer may both name the same client. The entry
+        // already held keeps its numbering, which relayed texts may have moved on since, and takes
+        // the later name: the list may have been written before the newcomer's hello named it.
+        if (const MultiplayerParticipant* known = mMatch.GetParticipant(id);
+            known && known->status == MultiplayerParticipant::Status::Connected) {
+            if (known->name != name) mMatch.SetParticipantName(id, name);
+            return true;
+        }
         if (MatchLobby* lobby = Lobby()) lobby->ClientAddConnectedDevice(name);
         mMatch.OnParticipantConnected(id, name, lastMessageId);
         return true;

@@ -474,6 +474,64 @@ TEST_F(Relay, CompletesWhenTheAuthorLeaves) {
     EXPECT_EQ(host->screens.chat, (std::vector<std::string>{"[Anna]: one", "[Ben]: two"}));
 }
 
+// When a relay completes, the host releases a held-back text while its own queued text still
+// waits; a text it sends in that moment goes behind the queued one, not before it. Sent before it,
+// a repeat of the queued one (its confirmation lost) would reach a client after the later text
+// and be taken for a new one.
+TEST_F(Relay, HostTextSentWhileItsQueueWaitsKeepsItsOrder) {
+    bool holdC = true;
+    bool confirmationLost = false;
+    std::string firstConfirmation;
+    network.carrier.lose = [&](const Packet& p) {
+        if (holdC && p.from == "C3" && p.Type() == 0) return true;
+        if (confirmationLost || firstConfirmation.empty() || p.from != "C2" ||
+            p.text.find(firstConfirmation) == std::string::npos)
+            return false;
+        return confirmationLost = true;
+    };
+    Chat(*a, "[Anna]: one");
+    Frames(6);
+    Chat(*host, "[Tom]: first");  // queued behind the relay
+    firstConfirmation = "<_t>0</_t><_i>" + std::to_string(host->communication->LastMessageId()) + "</_i><_mt>H</_mt>";
+    Chat(*b, "[Ben]: two");       // held back behind it
+    Frames(6);
+    holdC = false;
+    bool sentInTheGap = false;
+    for (int frame = 0; frame < 100 && !sentInTheGap; ++frame) {
+        Frame();
+        const std::string status = host->Do([&] { return host->communication->GetStatusInformation(); });
+        if (status.find("isServerForward: False") == std::string::npos) continue;
+        Chat(*host, "[Tom]: second");
+        sentInTheGap = true;
+    }
+    ASSERT_TRUE(sentInTheGap);
+    RunFor(12.0f);
+    EXPECT_TRUE(confirmationLost);
+    for (MatchDevice* client : {a, b, c}) {
+        std::vector<std::string> fromHost;
+        for (const std::string& line : client->screens.chat)
+            if (line.starts_with("[Tom]")) fromHost.push_back(line);
+        EXPECT_EQ(fromHost, (std::vector<std::string>{"[Tom]: first", "[Tom]: second"})) << client->Address();
+    }
+}
+
+// A client repeats a text the host holds back; the host keeps it once, so it is relayed once.
+TEST_F(Relay, RepeatOfAHeldBackTextIsHeldOnce) {
+    bool holdC = true;
+    network.carrier.lose = [&](const Packet& p) { return holdC && p.from == "C3" && p.Type() == 0; };
+    Chat(*a, "[Anna]: one");
+    Frames(6);
+    Chat(*b, "[Ben]: two");
+    RunFor(16.0f);  // B repeats its text three times meanwhile
+    holdC = false;
+    RunFor(12.0f);
+    int relayedToA = 0;
+    for (const Packet& p : network.carrier.sent)
+        if (p.from == "H" && p.to == "C1" && p.text.find("[Ben]: two") != std::string::npos) ++relayedToA;
+    EXPECT_EQ(relayedToA, 1);
+    EXPECT_EQ(a->screens.chat, std::vector<std::string>{"[Ben]: two"});
+}
+
 // A text whose author is not the client that sent it is not passed on as someone else's.
 TEST_F(Relay, TextNamingAnotherAuthorIsNotRelayed) {
     const int next = host->match->GetParticipant("C1")->lastMessageId + 1;
@@ -483,6 +541,77 @@ TEST_F(Relay, TextNamingAnotherAuthorIsNotRelayed) {
     EXPECT_TRUE(host->Reported("server-forward-author-mismatch"));
     EXPECT_TRUE(b->screens.chat.empty());
     EXPECT_TRUE(c->screens.chat.empty());
+}
+
+// Two clients join together and the first one's hello is lost, so the host greets the
+// second first and relays its version text to the first, whose id is not checked yet. The first
+// confirms it for its author, the relay completes and the first is greeted after all.
+TEST_F(MatchFixture, ClientGreetedLateConfirmsATextRelayedBeforeItsHelloForItsAuthor) {
+    MatchDevice& host = Add("H", "Tom", Technology::Wifi);
+    MatchDevice& first = Add("C1", "Anna", Technology::Wifi);
+    MatchDevice& second = Add("C2", "Ben", Technology::Wifi);
+    Host(host);
+    bool helloLost = false;
+    network.carrier.lose = [&](const Packet& p) {
+        if (helloLost || p.from != "C1" || p.Type() != MultiplayerMessage::TYPE_HELLO_MESSAGE) return false;
+        return helloLost = true;
+    };
+    Connect(host, first);
+    Connect(host, second);
+    RunFor(20.0f);
+
+    bool relayedToFirstBeforeItsHello = false;
+    for (const Packet& p : network.carrier.sent) {
+        if (p.from != "H" || p.to != "C1") continue;
+        if (p.Type() == MultiplayerMessage::TYPE_HELLO_MESSAGE) break;
+        if (p.Type() == MultiplayerMessage::TYPE_APP_VERSION && p.text.find("<_mf>C2</_mf>") != std::string::npos)
+            relayedToFirstBeforeItsHello = true;
+    }
+    ASSERT_TRUE(helloLost);
+    EXPECT_TRUE(relayedToFirstBeforeItsHello) << "the scene needs the relay to reach C1 before its hello";
+    bool confirmedForTheAuthor = false;
+    for (const Packet& p : network.carrier.SentBy("C1", 0))
+        confirmedForTheAuthor = confirmedForTheAuthor || p.text.find("<_mt>C2</_mt>") != std::string::npos;
+    EXPECT_TRUE(confirmedForTheAuthor);
+
+    EXPECT_TRUE(first.match->MyIdChecked);
+    EXPECT_TRUE(second.match->MyIdChecked);
+    for (MatchDevice* client : {&first, &second}) {
+        ASSERT_EQ(client->match->Participants().size(), 2u) << client->Address();
+        EXPECT_EQ(client->match->GetParticipant("H")->name, "Tom");
+    }
+    EXPECT_EQ(first.match->GetParticipant("C2")->name, "Ben");
+    EXPECT_EQ(second.match->GetParticipant("C1")->name, "Anna");
+    EXPECT_EQ(host.match->GetParticipant("C1")->name, "Anna");
+
+    StartMatch(host);
+    second.Do([&] {
+        second.communication->SendMessageToAll(MultiplayerMessage::TYPE_CHAT_MESSAGE, {{"chm", "[Ben]: hi"}});
+    });
+    RunFor(2.0f);
+    EXPECT_EQ(first.screens.chat, std::vector<std::string>{"[Ben]: hi"});
+    EXPECT_EQ(host.screens.chat, std::vector<std::string>{"[Ben]: hi"});
+}
+
+// The host's list of participants and its news of a newcomer can both name the same client: the
+// receiver keeps one entry, with its numbering, under the later name.
+TEST_F(MatchFixture, ParticipantNamedAgainByTheHostIsNotAddedTwice) {
+    HostWithClients(2, Technology::Wifi);
+    MatchDevice& first = Client(1);
+    MultiplayerParticipant& known = *first.match->GetParticipant("C2");
+    known.lastMessageId = 7;
+    const int next = first.match->GetParticipant("H")->lastMessageId + 1;
+    first.communication->OnMessageReceived(
+        "H", Wire({{"_i", "0"}, {"_t", "13"}, {"pi", "C1"}, {"pn", "Anna"}, {"plmi", "0"}, {"pi", "C2"},
+                   {"pn", "C2"}, {"plmi", "3"}, {"_mt", "C1"}}));
+    first.communication->OnMessageReceived(
+        "H", Wire({{"_i", std::to_string(next)}, {"_t", "5"}, {"pi", "C2"}, {"pn", "Bea"}, {"plmi", "3"}}));
+    Frames(4);
+    ASSERT_EQ(first.match->Participants().size(), 2u);
+    EXPECT_EQ(first.match->GetParticipant("C2")->name, "Bea");
+    EXPECT_EQ(first.match->GetParticipant("C2")->lastMessageId, 7);
+    EXPECT_EQ(first.match->ConnectedParticipantsCount(), 2);
+    EXPECT_FALSE(first.Reported("participant-still-connected"));
 }
 
 // --- ping check

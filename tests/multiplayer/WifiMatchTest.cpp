@@ -15,7 +15,7 @@ TEST(WifiMatchTest, MatchesOverALossyNetworkEndAlikeOnBothDevices) {
     EXPECT_GT(result.repeats, 0) << "with a third of the texts lost, some must have been sent again";
 }
 
-TEST(WifiMatchTest, DISABLED_ThreeDevicesGetEveryChatLineOnceAndInOrder) {
+TEST(WifiMatchTest, ThreeDevicesGetEveryChatLineOnceAndInOrder) {
     const MultiplayerSoakResult result = RunMultiplayerSoak({.sessions = 2, .clients = 2, .loss = 0.3, .delayMs = 0, .seed = 5});
     EXPECT_EQ(result.chatSent, 2 * 3 * 4);
     EXPECT_EQ(result.chatDeliveredOk, result.chatSent) << result.firstErrorReport;
