@@ -52,12 +52,20 @@ int RunAutomation(const CommandLine& line) {
     gsd::Scene& scene = game.GetScene();
     if (line.headless) {
         gsd::SdlOffscreen offscreen(game.AssetRoot(), {});
+        // Text is measured with the font the screenshots paint it in.
+        std::string error;
+        gsd::SdlText* text = offscreen.Text(line.width, line.height, error);
+        if (text) scene.GetGui().SetTextMeasurer(text);
         gsd::AutomationConsole console(
-            scene, {[&scene](float dt) { scene.Step(dt); },
-                    [&](const std::filesystem::path& file, std::string& error) {
-                        return offscreen.SavePng(scene, file, error);
+            scene, {[&scene, text](float dt) {
+                        scene.Step(dt);
+                        if (text) text->EndFrame();
+                    },
+                    [&](const std::filesystem::path& file, std::string& failure) {
+                        return offscreen.SavePng(scene, file, failure);
                     }});
         console.Run(std::cin, std::cout);
+        scene.GetGui().SetTextMeasurer(nullptr);
         return 0;
     }
     gsd::SdlWindow window(scene, WindowOptions(line, game));

@@ -39,6 +39,10 @@ bool SdlOffscreen::Prepare(int width, int height, std::string& error) {
     return true;
 }
 
+SdlText* SdlOffscreen::Text(int width, int height, std::string& error) {
+    return Prepare(width, height, error) ? &mPainter->Text() : nullptr;
+}
+
 bool SdlOffscreen::SavePng(const UiDrawList& ui, const GuiDrawList& gui, int width, int height,
                            const UiColor& background, const std::filesystem::path& path, std::string& error) {
     if (!Prepare(width, height, error)) return false;

@@ -34,6 +34,10 @@ public:
     bool SavePng(Scene& scene, const std::filesystem::path& path, std::string& error,
                  const UiColor& background = {0.0f, 0.0f, 0.0f, 1.0f});
 
+    // The text of pictures of that size, for measuring the GUI with the font it will be painted
+    // in; null, with `error` saying why, when no renderer can be made.
+    SdlText* Text(int width, int height, std::string& error);
+
 private:
     bool Prepare(int width, int height, std::string& error);
     void Release();
