@@ -4,16 +4,14 @@
 #include "core/GameController.h"
 #include "core/MatchPorts.h"
 #include "platform/ui/UiObject.h"
-#include "platform/ui/UiSelectables.h"
+#include "shell/PanelLookup.h"
 #include "shell/UIController.h"
 
 namespace gsd {
 
 GameSetupUI::GameSetupUI(UiObject& sceneObject)
-    : ShipSetupScreen(sceneObject.Child(0).Require("GameSetupPanel")), panel(mSetupPanel) {
-    panel.Require("BackButton").Require<UiButton>().OnClick().AddListener([] {
-        if (UIController* ui = UIController::Instance()) ui->OnBackButtonClicked();
-    });
+    : ShipSetupScreen(FindPanel(sceneObject, "GameSetupPanel")), panel(mSetupPanel) {
+    UIController::WireBackButton(panel);
 }
 
 GameSetupUI::~GameSetupUI() { GetScene().UnregisterInstance(this); }

@@ -7,20 +7,19 @@
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSelectables.h"
 #include "shell/EventHandler.h"
+#include "shell/PanelLookup.h"
 #include "shell/UIController.h"
 
 namespace gsd {
 
 GameUI::GameUI(UiObject& sceneObject)
-    : panel(sceneObject.Child(0).Require("GamePanel")),
+    : panel(FindPanel(sceneObject, "GamePanel")),
       mResultPanel(panel.Require("ResultPanel")),
       mGameResult(mResultPanel.Require("GameResult").Require<UiText>()),
       mRematchButton(mResultPanel.Require("RematchButton").Require<UiButton>()),
       mWaitingText(mResultPanel.Require("WaitingText")),
       mPlayerTurnText(panel.Require("PlayerTurnText").Require<UiText>()) {
-    panel.Require("BackButton").Require<UiButton>().OnClick().AddListener([] {
-        if (UIController* ui = UIController::Instance()) ui->OnBackButtonClicked();
-    });
+    UIController::WireBackButton(panel);
     mRematchButton.OnClick().AddListener([this] { Rematch(); });
 }
 

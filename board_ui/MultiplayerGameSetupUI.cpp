@@ -7,16 +7,15 @@
 #include "platform/ui/UiSelectables.h"
 #include "shell/Error.h"
 #include "shell/Toast.h"
+#include "shell/PanelLookup.h"
 #include "shell/UIController.h"
 
 namespace gsd {
 
 MultiplayerGameSetupUI::MultiplayerGameSetupUI(UiObject& sceneObject)
-    : ShipSetupScreen(sceneObject.Child(0).Require("MultiplayerGameSetupPanel")), panel(mSetupPanel) {
-    panel.Require("BackButton").Require<UiButton>().OnClick().AddListener([] {
-        if (UIController* ui = UIController::Instance()) ui->OnBackButtonClicked();
-    });
-    panel.Require("PlayButton").Require<UiButton>().OnClick().AddListener([this] { PlayButtonClick(); });
+    : ShipSetupScreen(FindPanel(sceneObject, "MultiplayerGameSetupPanel")), panel(mSetupPanel) {
+    UIController::WireBackButton(panel);
+    OnClick(panel, "PlayButton", [this] { PlayButtonClick(); });
 }
 
 MultiplayerGameSetupUI::~MultiplayerGameSetupUI() {

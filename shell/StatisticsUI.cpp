@@ -45,9 +45,7 @@ StatisticsUI::StatisticsUI(UiObject& sceneObject)
     : panel(FindPanel(sceneObject, "StatisticsPanel")),
       mGroups{FindGroup(ScrollContent(panel), "", "Singleplayer"),
               FindGroup(ScrollContent(panel), "internet_game_", "Multiplayer")} {
-    OnClick(panel, "BackButton", [] {
-        if (auto* controller = UIController::Instance()) controller->OnBackButtonClicked();
-    });
+    UIController::WireBackButton(panel);
 }
 
 StatisticsUI::~StatisticsUI() { GetScene().UnregisterInstance(this); }

@@ -109,6 +109,12 @@ void UIController::ShowPanel(UiObject& panel) {
     panel.SetActive(true);
 }
 
+void UIController::WireBackButton(UiObject& panel) {
+    OnClick(panel, "BackButton", [] {
+        if (UIController* controller = Instance()) controller->OnBackButtonClicked();
+    });
+}
+
 void UIController::GoToMenu() {
     if (auto* menu = MainMenuUI::Instance()) menu->Show();
 }

@@ -33,6 +33,8 @@ public:
     void ShowPanel(UiObject& panel);
     UiObject* ActivePanel() const { return mActivePanel; }
     void OnBackButtonClicked();
+    // Makes the panel's "BackButton" run the back-key walk of the running scene.
+    static void WireBackButton(UiObject& panel);
     void SetBgPanelImage(int imageIndex);
     void OnAdBannerVisibilityChanged(bool visible);
 
