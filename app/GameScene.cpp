@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "board_ui/BoardRenderer.h"
 #include "board_ui/FinishedScreen.h"
 #include "board_ui/GameSetupUI.h"
 #include "board_ui/GameUI.h"
@@ -93,14 +94,15 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     controller.ship3VTex = Themed(mTextures, "ship3_v");
     controller.ship2HTex = Themed(mTextures, "ship2_h");
     controller.ship2VTex = Themed(mTextures, "ship2_v");
-    controller.squareTex = &mTextures.Require("square");
-    controller.highlightTex = &mTextures.Require("highlight");
-    controller.targetTex = &mTextures.Require("target");
-    controller.hitTex = &mTextures.Require("hit");
-    controller.missTex = {&mTextures.Require("miss"), &mTextures.Require("miss_white"), &mTextures.Require("miss2_white")};
-    controller.destroyedTex = &mTextures.Require("destroyed");
-    controller.themeSwitchTex = &mTextures.Require("theme_switch");
     controller.audioClip = {AudioClip{"miss"}, AudioClip{"hit_1"}, AudioClip{"hit_2"}, AudioClip{"win"}, AudioClip{"lose"}};
+    auto& board = scene.AddComponent<BoardRenderer>(controller);
+    board.squareTex = &mTextures.Require("square");
+    board.highlightTex = &mTextures.Require("highlight");
+    board.targetTex = &mTextures.Require("target");
+    board.hitTex = &mTextures.Require("hit");
+    board.missTex = {&mTextures.Require("miss"), &mTextures.Require("miss_white"), &mTextures.Require("miss2_white")};
+    board.destroyedTex = &mTextures.Require("destroyed");
+    board.themeSwitchTex = &mTextures.Require("theme_switch");
 
     scene.AddComponent<Toast>(ui.Child(0).Require("ToastPanel"));
     auto& uiController = scene.AddComponent<UIController>(ui);

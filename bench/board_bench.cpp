@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board_ui/BoardRenderer.h"
 #include "core/GameController.h"
 #include "platform/engine/Scene.h"
 
@@ -12,7 +13,10 @@ namespace {
 // A running single-player match some thirty shots in, on the given screen, with every picture set.
 struct RunningMatch {
     RunningMatch(int width, int height)
-        : scene(Options(width, height)), active(scene), gc(scene.AddComponent<GameController>()) {
+        : scene(Options(width, height)),
+          active(scene),
+          gc(scene.AddComponent<GameController>()),
+          board(scene.AddComponent<BoardRenderer>(gc)) {
         scene.Log().SetEcho(false);
         for (int i = 0; i < 19; ++i) pictures.push_back(Texture{"picture" + std::to_string(i), 64, 64});
         gc.ship5HTex = {&pictures[0], &pictures[1]};
@@ -23,10 +27,10 @@ struct RunningMatch {
         gc.ship3VTex = {&pictures[10], &pictures[11]};
         gc.ship2HTex = {&pictures[12], &pictures[13]};
         gc.ship2VTex = {&pictures[14], &pictures[15]};
-        gc.squareTex = gc.highlightTex = gc.targetTex = &pictures[16];
-        gc.hitTex = gc.destroyedTex = &pictures[17];
-        gc.missTex = {&pictures[18], &pictures[18], &pictures[18]};
-        gc.themeSwitchTex = &pictures[16];
+        board.squareTex = board.highlightTex = board.targetTex = &pictures[16];
+        board.hitTex = board.destroyedTex = &pictures[17];
+        board.missTex = {&pictures[18], &pictures[18], &pictures[18]};
+        board.themeSwitchTex = &pictures[16];
         scene.Step(0.0f);
         gc.gameState = GameController::GameState::Setup;
         gc.DeployRandomShipsPosition();
@@ -53,6 +57,7 @@ struct RunningMatch {
     Scene scene;
     Scene::Activation active;
     GameController& gc;
+    BoardRenderer& board;
 };
 
 // One GUI pass of the board during the local player's turn.
@@ -62,7 +67,7 @@ void BM_BoardPass(benchmark::State& state) {
     for (auto _ : state) {
         gui.BeginPass(GuiPointer{});
         gui.ResetState();
-        match.gc.Renderer().OnGUI();
+        match.board.OnGUI();
         gui.EndPass();
         benchmark::DoNotOptimize(gui.DrawList().Items().data());
     }

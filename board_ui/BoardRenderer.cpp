@@ -6,7 +6,7 @@
 #include "core/GameController.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Scene.h"
-#include "shell/UIController.h"
+#include "shell/ShellScreens.h"
 
 namespace gsd {
 
@@ -37,16 +37,17 @@ BoardRenderer::BoardRenderer(GameController& controller) : mController(controlle
     mPictureButtonStyle.alignment = UiAlignment::MiddleCenter;
 }
 
+void BoardRenderer::Start() { SetSquaresStyles(); }
+
 void BoardRenderer::SetSquaresStyles() {
-    const GameController& c = mController;
-    squareStyle = SquareStyle("square", c.squareTex, c.squareTex);
-    highlightStyle = SquareStyle("highlight", c.highlightTex, c.highlightTex);
-    targetStyle = SquareStyle("target", c.squareTex, c.targetTex);
-    hitStyle = SquareStyle("hit", c.hitTex, c.hitTex);
-    missStyle = SquareStyle("miss", c.missTex[0], c.missTex[0]);
-    missWhiteStyle = SquareStyle("missWhite", c.missTex[1], c.missTex[1]);
-    miss2WhiteStyle = SquareStyle("miss2White", c.missTex[2], c.missTex[2]);
-    destroyedStyle = SquareStyle("destroyed", c.destroyedTex, c.destroyedTex);
+    squareStyle = SquareStyle("square", squareTex, squareTex);
+    highlightStyle = SquareStyle("highlight", highlightTex, highlightTex);
+    targetStyle = SquareStyle("target", squareTex, targetTex);
+    hitStyle = SquareStyle("hit", hitTex, hitTex);
+    missStyle = SquareStyle("miss", missTex[0], missTex[0]);
+    missWhiteStyle = SquareStyle("missWhite", missTex[1], missTex[1]);
+    miss2WhiteStyle = SquareStyle("miss2White", missTex[2], missTex[2]);
+    destroyedStyle = SquareStyle("destroyed", destroyedTex, destroyedTex);
 }
 
 Gui& BoardRenderer::TheGui() const { return mController.GetScene().GetGui(); }
@@ -71,7 +72,7 @@ bool BoardRenderer::SquarePressable(int code) const {
 }
 
 void BoardRenderer::OnGUI() {
-    if (mController.QuitDialogShown()) return;
+    if (!mController.Enabled() || mController.QuitDialogShown()) return;
     Scene& scene = mController.GetScene();
     Gui& gui = scene.GetGui();
     gui.skin = &mSkin;
@@ -101,12 +102,12 @@ void BoardRenderer::OnGUI() {
 void BoardRenderer::DrawThemeButton() {
     const int w = mController.GetScene().GetScreen().width;
     const int side = Gu::Dim(110);
-    if (!TheGui().Button(Rect(w - side - Gu::Dim(10), Gu::Dim(10), side, side), mController.themeSwitchTex,
+    if (!TheGui().Button(Rect(w - side - Gu::Dim(10), Gu::Dim(10), side, side), themeSwitchTex,
                          mPictureButtonStyle))
         return;
     const bool white = mController.Theme() == GameController::GameTheme::White;
     mController.SetTheme(white ? GameController::GameTheme::Normal : GameController::GameTheme::White);
-    if (UIController* ui = UIController::Instance()) ui->SetBgPanelImage(1);
+    if (PanelNavigator* ui = CurrentInstance<PanelNavigator>()) ui->SetBgPanelImage(1);
 }
 
 void BoardRenderer::DrawShipPictures(bool destroyedOnly, bool opponent) {
@@ -256,7 +257,7 @@ void BoardRenderer::DrawPlayerRemainingShips(const std::vector<std::pair<int, in
         } else {
             for (int k = 0; k < ship->size; ++k)
                 gui.DrawTexture(portrait ? Rect(x, y + k * unit, unit, unit) : Rect(x + k * unit, y, unit, unit),
-                                mController.squareTex);
+                                squareTex);
         }
         if (count > 1) {
             const UiRect at = portrait ? Rect(x, y + length - Gu::Dim(5), 500, 500)

@@ -1,28 +1,41 @@
 #pragma once
 
+#include <array>
 #include <utility>
 #include <vector>
 
 #include "core/SquareGrid.h"
+#include "platform/engine/Component.h"
 #include "platform/gui/GuiStyle.h"
+#include "platform/gui/Texture.h"
 
 namespace gsd {
 
 class GameController;
 class Gui;
 
-// Draws the match controller's board with the immediate-mode GUI: both grids (the opponent's one
-// is the fire control), the ships, the match clock, the theme button and the remaining-ships
-// panels, for portrait and landscape.
-class BoardRenderer {
+// Draws the match controller's board with the immediate-mode GUI while the controller is enabled:
+// both grids (the opponent's one is the fire control), the ships, the match clock, the theme
+// button and the remaining-ships panels, for portrait and landscape. Added to the scene right after
+// the controller, so the board is drawn where the controller's turn in the GUI pass would be.
+class BoardRenderer : public Component {
 public:
     explicit BoardRenderer(GameController& controller);
 
-    // The square styles from the controller's pictures; a missing picture draws as nothing.
+    // Board pictures; one left null draws as nothing.
+    const Texture* squareTex = nullptr;
+    const Texture* highlightTex = nullptr;
+    const Texture* targetTex = nullptr;
+    const Texture* hitTex = nullptr;
+    std::array<const Texture*, 3> missTex{};  // miss, miss in the white theme, second white-theme miss
+    const Texture* destroyedTex = nullptr;
+    const Texture* themeSwitchTex = nullptr;
+
+    // The square styles from the pictures above.
     void SetSquaresStyles();
 
     // The whole board, once per GUI pass; the other drawing steps are parts of it.
-    void OnGUI();
+    void OnGUI() override;
     void DrawMyGrid();
     void DrawOpponentGrid();
     // An empty-text button in the square's style; true when pressed.
@@ -39,6 +52,9 @@ public:
     GuiStyle missWhiteStyle;
     GuiStyle miss2WhiteStyle;
     GuiStyle destroyedStyle;
+
+protected:
+    void Start() override;
 
 private:
     // How the controls that follow look and answer: pressable; looking normal but ignoring

@@ -9,7 +9,7 @@
 #include "core/GameController.h"
 #include "multiplayer/Multiplayer.h"
 #include "core/MatchPorts.h"
-#include "shell/QuitToMainMenuUI.h"
+#include "shell/ShellScreens.h"
 
 namespace gsd {
 
@@ -78,7 +78,7 @@ void FinishedScreen::OnGUI() {
     const int buttonHeight = Gu::Dim(170);
     if (gui.Button(Rect(w / 2 - buttonWidth / 2, h / 2 - buttonHeight / 2, buttonWidth, buttonHeight),
                    "Back to menu")) {
-        if (QuitToMainMenuUI* quit = QuitToMainMenuUI::Instance()) quit->QuitToMainMenu();
+        if (QuitToMainMenuAction* quit = CurrentInstance<QuitToMainMenuAction>()) quit->QuitToMainMenu();
         return;
     }
 

@@ -5,13 +5,13 @@
 #include "core/MatchPorts.h"
 #include "platform/ui/UiObject.h"
 #include "shell/PanelLookup.h"
-#include "shell/UIController.h"
+#include "shell/ShellScreens.h"
 
 namespace gsd {
 
 GameSetupUI::GameSetupUI(UiObject& sceneObject)
     : ShipSetupScreen(FindPanel(sceneObject, "GameSetupPanel")), panel(mSetupPanel) {
-    UIController::WireBackButton(panel);
+    WireBackButton(panel);
 }
 
 GameSetupUI::~GameSetupUI() { GetScene().UnregisterInstance(this); }

@@ -8,7 +8,7 @@
 #include "platform/ui/UiSelectables.h"
 #include "shell/EventHandler.h"
 #include "shell/PanelLookup.h"
-#include "shell/UIController.h"
+#include "shell/ShellScreens.h"
 
 namespace gsd {
 
@@ -19,7 +19,7 @@ GameUI::GameUI(UiObject& sceneObject)
       mRematchButton(mResultPanel.Require("RematchButton").Require<UiButton>()),
       mWaitingText(mResultPanel.Require("WaitingText")),
       mPlayerTurnText(panel.Require("PlayerTurnText").Require<UiText>()) {
-    UIController::WireBackButton(panel);
+    WireBackButton(panel);
     mRematchButton.OnClick().AddListener([this] { Rematch(); });
 }
 
@@ -47,7 +47,7 @@ void GameUI::OnDisable() {
 void GameUI::Start() { HandleScreenOrientationChanged(ScreenUtil::screenOrientation()); }
 
 void GameUI::Show() {
-    if (UIController* ui = UIController::Instance()) ui->ShowPanel(panel);
+    if (PanelNavigator* ui = CurrentInstance<PanelNavigator>()) ui->ShowPanel(panel);
     HideResultPanel();
 }
 

@@ -8,13 +8,13 @@
 #include "shell/Error.h"
 #include "shell/Toast.h"
 #include "shell/PanelLookup.h"
-#include "shell/UIController.h"
+#include "shell/ShellScreens.h"
 
 namespace gsd {
 
 MultiplayerGameSetupUI::MultiplayerGameSetupUI(UiObject& sceneObject)
     : ShipSetupScreen(FindPanel(sceneObject, "MultiplayerGameSetupPanel")), panel(mSetupPanel) {
-    UIController::WireBackButton(panel);
+    WireBackButton(panel);
     OnClick(panel, "PlayButton", [this] { PlayButtonClick(); });
 }
 

@@ -3,7 +3,7 @@
 #include "board_ui/Gu.h"
 #include "core/GameController.h"
 #include "platform/engine/Scene.h"
-#include "shell/UIController.h"
+#include "shell/ShellScreens.h"
 
 namespace gsd {
 
@@ -25,7 +25,7 @@ void ShipSetupScreen::Awake() {
 void ShipSetupScreen::ShowSetup() {
     if (GameController* controller = GameController::Instance())
         controller->gameState = GameController::GameState::Setup;
-    UIController* ui = UIController::Instance();
+    PanelNavigator* ui = CurrentInstance<PanelNavigator>();
     if (ui) ui->ShowPanel(mSetupPanel);
     SetEnabled(true);
     if (ui) ui->SetBgPanelImage(1);

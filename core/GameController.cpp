@@ -62,13 +62,10 @@ void GameController::OnDisable() {
 void GameController::Start() {
     GetScene().GetScreen().neverSleep = true;
     InitVars();
-    mRenderer.SetSquaresStyles();
     SetGridLayout();
     CreateShips();
     CreateOpponentShips();
 }
-
-void GameController::OnGUI() { mRenderer.OnGUI(); }
 
 void GameController::InitVars() {
     mBoard.gridSize = 10;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "board_ui/BoardRenderer.h"
 #include "core/ComputerOpponent.h"
 #include "core/Countdown.h"
 #include "core/Ship.h"
@@ -71,14 +70,6 @@ public:
     // Scene assets.
     TextureArray ship5HTex{}, ship5VTex{}, ship4HTex{}, ship4VTex{}, ship3HTex{}, ship3VTex{}, ship2HTex{},
         ship2VTex{};
-    // Board pictures; one left null draws as nothing.
-    const Texture* squareTex = nullptr;
-    const Texture* highlightTex = nullptr;
-    const Texture* targetTex = nullptr;
-    const Texture* hitTex = nullptr;
-    std::array<const Texture*, 3> missTex{};  // miss, miss in the white theme, second white-theme miss
-    const Texture* destroyedTex = nullptr;
-    const Texture* themeSwitchTex = nullptr;
     std::array<AudioClip, 5> audioClip{
         AudioClip{"miss"}, AudioClip{"hit"}, AudioClip{"hit2"}, AudioClip{"win"}, AudioClip{"lose"}};
 
@@ -131,9 +122,8 @@ public:
     std::string GetOpponentName() const;
     std::string ProcessTime() const;
 
-    // --- layout and drawing
+    // --- layout
     void SetGridLayout();
-    BoardRenderer& Renderer() { return mRenderer; }
     void HandleScreenOrientationChanged(int orientation);
     void HandleAdBannerVisibilityChanged(bool visible);
 
@@ -173,7 +163,6 @@ protected:
     void OnDisable() override;
     void Start() override;
     void Update() override;
-    void OnGUI() override;
 
 private:
     std::vector<Ship> BuildFleet() const;
@@ -200,7 +189,6 @@ private:
     float mElapsedTime = 0.0f;
     int mOrientationSubscription = 0;
     int mBannerSubscription = 0;
-    BoardRenderer mRenderer{*this};
 };
 
 const char* ToString(GameController::GameState state);

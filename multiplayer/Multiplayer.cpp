@@ -12,7 +12,7 @@
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiTree.h"
 #include "shell/Error.h"
-#include "shell/MainMenuUI.h"
+#include "shell/ShellScreens.h"
 #include "shell/Prefs.h"
 #include "shell/Toast.h"
 
@@ -142,7 +142,7 @@ bool Multiplayer::StartMatchSetup() {
             LeaveMatch();
         else
             StartClearRoutine();
-        if (MainMenuUI* menu = MainMenuUI::Instance()) menu->Show();
+        if (auto* menu = CurrentInstance<MainMenuScreen>()) menu->Show();
         ShowToast("Previous game not properly finished, finishing now", Toast::DURATION_LONG);
         return false;
     }
@@ -264,7 +264,7 @@ Routine Multiplayer::ClearRoutine() {
 }
 
 void Multiplayer::ShowLobby() {
-    if (const MainMenuUI* menu = MainMenuUI::Instance(); menu && menu->panel.ActiveInHierarchy()) return;
+    if (const auto* menu = CurrentInstance<MainMenuScreen>(); menu && menu->IsShown()) return;
     if (MatchLobby* lobby = FindMatchLobby(GetScene(), technology)) lobby->Show();
 }
 

@@ -58,11 +58,13 @@ MainMenuUI::MainMenuUI(UiObject& sceneObject)
 MainMenuUI::~MainMenuUI() {
     GetScene().UnregisterInstance(this);
     GetScene().UnregisterInstance<SetupMenuPort>(this);
+    GetScene().UnregisterInstance<MainMenuScreen>(this);
 }
 
 void MainMenuUI::Awake() {
     GetScene().RegisterInstance(this);
     GetScene().RegisterInstance<SetupMenuPort>(this);
+    GetScene().RegisterInstance<MainMenuScreen>(this);
 }
 
 void MainMenuUI::OnEnable() {
@@ -93,6 +95,8 @@ void MainMenuUI::Show() {
     if (controller) controller->SetBgPanelImage(0);
     ShowSoundIcon();
 }
+
+bool MainMenuUI::IsShown() const { return panel.ActiveInHierarchy(); }
 
 void MainMenuUI::HideSetup() {
     if (auto* setup = GameSetupUI::Instance()) setup->SetEnabled(false);

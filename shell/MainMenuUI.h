@@ -5,6 +5,7 @@
 #include "core/MatchPorts.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Scene.h"
+#include "shell/ShellScreens.h"
 #include <string>
 
 namespace gsd {
@@ -13,7 +14,7 @@ class UiObject;
 class UiImage;
 
 // The first screen: single-player, the lobbies, settings, statistics, sound and the rest.
-class MainMenuUI : public Component, public SetupMenuPort {
+class MainMenuUI : public Component, public SetupMenuPort, public MainMenuScreen {
 public:
     // "MainMenuPanel" is found under the first child of `sceneObject`.
     explicit MainMenuUI(UiObject& sceneObject);
@@ -24,7 +25,9 @@ public:
     UiObject& panel;
     std::array<std::string, 2> mSoundSprite;  // picture names: sound on, sound off
 
-    void Show();
+    // MainMenuScreen
+    void Show() override;
+    bool IsShown() const override;
     // SetupMenuPort: the set-up screens stop drawing once the match runs.
     void HideSetup() override;
     void Singleplayer();

@@ -1,7 +1,9 @@
 #include "shell/PanelLookup.h"
 
 #include "platform/ui/UiObject.h"
+#include "platform/engine/Scene.h"
 #include "platform/ui/UiSelectables.h"
+#include "shell/ShellScreens.h"
 
 namespace gsd {
 
@@ -14,6 +16,12 @@ UiObject& FindPanel(UiObject& sceneObject, std::string_view name) { return First
 
 void OnClick(UiObject& parent, std::string_view path, std::function<void()> action) {
     parent.Require(path).Require<UiButton>().OnClick().AddListener(std::move(action));
+}
+
+void WireBackButton(UiObject& panel) {
+    OnClick(panel, "BackButton", [] {
+        if (auto* navigator = CurrentInstance<PanelNavigator>()) navigator->OnBackButtonClicked();
+    });
 }
 
 }  // namespace gsd

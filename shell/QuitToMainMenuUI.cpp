@@ -18,11 +18,13 @@ QuitToMainMenuUI::QuitToMainMenuUI(UiObject& sceneObject) : panel(FindPanel(scen
 QuitToMainMenuUI::~QuitToMainMenuUI() {
     GetScene().UnregisterInstance(this);
     GetScene().UnregisterInstance<BoardOverlayPort>(this);
+    GetScene().UnregisterInstance<QuitToMainMenuAction>(this);
 }
 
 void QuitToMainMenuUI::Awake() {
     GetScene().RegisterInstance(this);
     GetScene().RegisterInstance<BoardOverlayPort>(this);
+    GetScene().RegisterInstance<QuitToMainMenuAction>(this);
 }
 
 void QuitToMainMenuUI::Show() {

@@ -3,13 +3,14 @@
 #include "core/MatchPorts.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Scene.h"
+#include "shell/ShellScreens.h"
 
 namespace gsd {
 
 class UiObject;
 
 // "Leave the game?" while a match runs.
-class QuitToMainMenuUI : public Component, public BoardOverlayPort {
+class QuitToMainMenuUI : public Component, public BoardOverlayPort, public QuitToMainMenuAction {
 public:
     // "QuitToMainMenuPanel" is found under the first child of `sceneObject`.
     explicit QuitToMainMenuUI(UiObject& sceneObject);
@@ -21,7 +22,8 @@ public:
 
     void Show();
     void Hide();
-    void QuitToMainMenu();
+    // QuitToMainMenuAction
+    void QuitToMainMenu() override;
 
     // BoardOverlayPort
     bool QuitToMenuDialogShown() const override;

@@ -45,7 +45,7 @@ StatisticsUI::StatisticsUI(UiObject& sceneObject)
     : panel(FindPanel(sceneObject, "StatisticsPanel")),
       mGroups{FindGroup(ScrollContent(panel), "", "Singleplayer"),
               FindGroup(ScrollContent(panel), "internet_game_", "Multiplayer")} {
-    UIController::WireBackButton(panel);
+    WireBackButton(panel);
 }
 
 StatisticsUI::~StatisticsUI() { GetScene().UnregisterInstance(this); }

@@ -45,10 +45,14 @@ UIController::UIController(UiObject& sceneObject)
     mBgPanel.Require<UiImage>();
 }
 
-UIController::~UIController() { GetScene().UnregisterInstance(this); }
+UIController::~UIController() {
+    GetScene().UnregisterInstance(this);
+    GetScene().UnregisterInstance<PanelNavigator>(this);
+}
 
 void UIController::Awake() {
     GetScene().RegisterInstance(this);
+    GetScene().RegisterInstance<PanelNavigator>(this);
     AdjustReferenceResolutionToDevice();
 }
 
@@ -107,12 +111,6 @@ void UIController::ShowPanel(UiObject& panel) {
     if (mActivePanel) mActivePanel->SetActive(false);
     mActivePanel = &panel;
     panel.SetActive(true);
-}
-
-void UIController::WireBackButton(UiObject& panel) {
-    OnClick(panel, "BackButton", [] {
-        if (UIController* controller = Instance()) controller->OnBackButtonClicked();
-    });
 }
 
 void UIController::GoToMenu() {

@@ -5,6 +5,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Vector2.h"
+#include "shell/ShellScreens.h"
 #include <string>
 
 namespace gsd {
@@ -15,7 +16,7 @@ class UiCanvasScaler;
 // Owns the canvas of the retained-mode panels: scales it to the device, opens full-screen panels
 // one at a time, sets the background picture, keeps the toast and chat panels above the banner,
 // and runs the back-key walk.
-class UIController : public Component {
+class UIController : public Component, public PanelNavigator {
 public:
     // The canvas is the first child of `sceneObject`.
     explicit UIController(UiObject& sceneObject);
@@ -30,12 +31,10 @@ public:
 
     Vector2 canvasReferenceResolution() const;
     float canvasScaler() const;
-    void ShowPanel(UiObject& panel);
+    void ShowPanel(UiObject& panel) override;
     UiObject* ActivePanel() const { return mActivePanel; }
-    void OnBackButtonClicked();
-    // Makes the panel's "BackButton" run the back-key walk of the running scene.
-    static void WireBackButton(UiObject& panel);
-    void SetBgPanelImage(int imageIndex);
+    void OnBackButtonClicked() override;
+    void SetBgPanelImage(int imageIndex) override;
     void OnAdBannerVisibilityChanged(bool visible);
 
 protected:

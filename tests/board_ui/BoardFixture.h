@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board_ui/BoardRenderer.h"
 #include "board_ui/FinishedScreen.h"
 #include "board_ui/GameSetupUI.h"
 #include "board_ui/GameUI.h"
@@ -44,7 +45,7 @@ struct BoardPictures {
         return {&pair[0], &pair[1]};
     }
 
-    void AssignTo(GameController& gc) const {
+    void AssignTo(GameController& gc, BoardRenderer& board) const {
         gc.ship5VTex = ShipPictures(1, Ship::ORIENTATION_VERTICAL);
         gc.ship5HTex = ShipPictures(1, Ship::ORIENTATION_HORIZONTAL);
         gc.ship4VTex = ShipPictures(2, Ship::ORIENTATION_VERTICAL);
@@ -53,13 +54,13 @@ struct BoardPictures {
         gc.ship3HTex = ShipPictures(3, Ship::ORIENTATION_HORIZONTAL);
         gc.ship2VTex = ShipPictures(4, Ship::ORIENTATION_VERTICAL);
         gc.ship2HTex = ShipPictures(4, Ship::ORIENTATION_HORIZONTAL);
-        gc.squareTex = &square;
-        gc.highlightTex = &highlight;
-        gc.targetTex = &target;
-        gc.hitTex = &hit;
-        gc.missTex = {&miss, &missWhite, &miss2White};
-        gc.destroyedTex = &destroyed;
-        gc.themeSwitchTex = &themeSwitch;
+        board.squareTex = &square;
+        board.highlightTex = &highlight;
+        board.targetTex = &target;
+        board.hitTex = &hit;
+        board.missTex = {&miss, &missWhite, &miss2White};
+        board.destroyedTex = &destroyed;
+        board.themeSwitchTex = &themeSwitch;
     }
 };
 
@@ -87,7 +88,8 @@ public:
         scene.Log().SetEcho(false);
         BuildPanels();
         gc = &scene.AddComponent<GameController>();
-        if (pictures) art.AssignTo(*gc);
+        board = &scene.AddComponent<BoardRenderer>(*gc);
+        if (pictures) art.AssignTo(*gc, *board);
         setup = &scene.AddComponent<GameSetupUI>(*root);
         gameUI = &scene.AddComponent<GameUI>(*root);
         finished = &scene.AddComponent<FinishedScreen>();
@@ -185,6 +187,7 @@ public:
     Scene scene;
     Scene::Activation active;
     GameController* gc = nullptr;
+    BoardRenderer* board = nullptr;
     GameSetupUI* setup = nullptr;
     GameUI* gameUI = nullptr;
     FinishedScreen* finished = nullptr;

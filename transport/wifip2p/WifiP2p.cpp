@@ -8,7 +8,7 @@
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerCommunication.h"
 #include "shell/Error.h"
-#include "shell/MainMenuUI.h"
+#include "shell/ShellScreens.h"
 #include "shell/Prefs.h"
 #include "shell/Toast.h"
 #include "transport/wifip2p/WifiP2pLobby.h"
@@ -239,7 +239,7 @@ void WifiP2p::SendMessage(const std::vector<std::string>& addresses, const std::
 void WifiP2p::OnPluginMissing(const char* method) {
     Error(SCRIPT, method, "wifi-is-null");
     ClearAll();
-    if (MainMenuUI* menu = MainMenuUI::Instance()) menu->Show();
+    if (auto* menu = CurrentInstance<MainMenuScreen>()) menu->Show();
     if (Multiplayer* match = Match()) match->Clear();
 }
 
@@ -372,7 +372,7 @@ void WifiP2p::OnWifiStateChanged(int state) {
 // The main menu one frame later, with the reason as a long notice.
 Routine WifiP2p::ShowMainMenuRoutine(std::string toast) {
     co_await NextFrame{};
-    if (MainMenuUI* menu = MainMenuUI::Instance()) menu->Show();
+    if (auto* menu = CurrentInstance<MainMenuScreen>()) menu->Show();
     ShowToast(std::move(toast), Toast::DURATION_LONG);
 }
 
