@@ -1,7 +1,9 @@
 #include "app/GameScene.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #include "board_ui/BoardRenderer.h"
 #include "board_ui/FinishedScreen.h"
@@ -9,6 +11,11 @@
 #include "board_ui/GameUI.h"
 #include "board_ui/MultiplayerGameSetupUI.h"
 #include "core/GameController.h"
+#include "lobby/wifip2p/WifiP2pUI.h"
+#include "multiplayer/Chat.h"
+#include "multiplayer/ColorPicker.h"
+#include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerCommunication.h"
 #include "platform/engine/Debug.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/settings/BuildSettings.h"
@@ -16,6 +23,7 @@
 #include "platform/ui/UiSceneLoader.h"
 #include "shell/EventHandler.h"
 #include "shell/GameManager.h"
+#include "shell/GameVariantUI.h"
 #include "shell/MainMenuUI.h"
 #include "shell/NoInternetConnectionUI.h"
 #include "shell/QuitGameUI.h"
@@ -23,6 +31,7 @@
 #include "shell/StatisticsUI.h"
 #include "shell/Toast.h"
 #include "shell/UIController.h"
+#include "transport/wifip2p/WifiP2p.h"
 
 namespace gsd {
 
@@ -34,6 +43,22 @@ BuildSettings ReadSettings(const std::filesystem::path& file) {
     } catch (const SettingsError& e) {
         throw std::runtime_error(std::string("settings: ") + e.what());
     }
+}
+
+// The game's canvas first: the match's dialogs and the chat of the other files draw over it.
+UiStatus LoadGameScene(UiTree& tree, const std::filesystem::path& folder) {
+    const std::filesystem::path canvas = folder / "ui.xml";
+    if (UiStatus loaded = LoadSceneFile(tree, canvas); !loaded) return loaded;
+    std::error_code error;
+    std::vector<std::filesystem::path> overlays;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file() && it->path().extension() == ".xml" && it->path() != canvas)
+            overlays.push_back(it->path());
+    if (error) return UiStatus::Failure(folder.string() + ": cannot list the scene folder: " + error.message());
+    std::sort(overlays.begin(), overlays.end());
+    for (const std::filesystem::path& file : overlays)
+        if (UiStatus loaded = LoadSceneFile(tree, file); !loaded) return loaded;
+    return UiStatus::Ok();
 }
 
 TextureArray Themed(TextureLibrary& textures, const std::string& name) {
@@ -65,7 +90,7 @@ GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures
     store.SetFailureHandler([scene](const std::string& message) { scene->Log().Write(LogType::Error, message); });
 
     Scene::Activation active(*mScene);
-    if (const UiStatus loaded = LoadSceneDirectory(mScene->GetUi(), mAssetRoot / "scene"); !loaded)
+    if (const UiStatus loaded = LoadGameScene(mScene->GetUi(), mAssetRoot / "scene"); !loaded)
         throw std::runtime_error("scene: " + loaded.Error());
     try {
         AddComponents(settings);
@@ -117,6 +142,18 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<QuitGameUI>(ui);
     scene.AddComponent<QuitToMainMenuUI>(ui);
     scene.AddComponent<NoInternetConnectionUI>(ui);
+
+    // Multiplayer: the match, its delivery layer, chat and colours, the Wi-Fi bridge and its lobby.
+    UiTree& tree = scene.GetUi();
+    scene.AddComponent<MultiplayerCommunication>();
+    scene.AddComponent<Multiplayer>(tree.Require("MultiplayerUI"), tree);
+    auto& chat = scene.AddComponent<Chat>(tree.Require("ChatUI"), tree);
+    chat.messageSprite = "icon_chat";
+    chat.closeSprite = "icon_close";
+    scene.AddComponent<MultiplayerColorPicker>(tree.Require("ChatUI"));
+    scene.AddComponent<WifiP2p>(mPlugins);
+    scene.AddComponent<WifiP2pUI>(ui, tree);
+    scene.AddComponent<GameVariantUI>(ui);
 }
 
 }  // namespace gsd

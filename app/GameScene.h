@@ -7,6 +7,7 @@
 
 #include "platform/assets/TextureLibrary.h"
 #include "platform/engine/Scene.h"
+#include "platform/plugins/PluginRegistry.h"
 
 namespace gsd {
 
@@ -15,8 +16,10 @@ struct BuildSettings;
 // Where the game's files are: the asset folder of the build, unless GSD_ASSET_DIR says otherwise.
 std::filesystem::path DefaultAssetRoot();
 
-// One running game: the scene with every component of the single-player game, its panels loaded
-// from the scene files, its pictures, settings and preference store.
+// One running game: the scene with every component of the game, single-player and multiplayer, its
+// panels loaded from the scene files, its pictures, settings, preference store and the plugins its
+// transports create (whichever implementation is registered under a plugin's class name when the
+// transport first needs it).
 class GameScene {
 public:
     struct Options {
@@ -35,6 +38,7 @@ public:
     GameScene& operator=(const GameScene&) = delete;
 
     Scene& GetScene() { return *mScene; }
+    PluginRegistry& Plugins() { return mPlugins; }
     const std::filesystem::path& AssetRoot() const { return mAssetRoot; }
 
 private:
@@ -42,6 +46,7 @@ private:
 
     std::filesystem::path mAssetRoot;
     TextureLibrary mTextures;
+    PluginRegistry mPlugins;  // before the scene: the transports keep using it until they go
     std::unique_ptr<Scene> mScene;
 };
 

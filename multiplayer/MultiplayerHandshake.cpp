@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/GameController.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerCommunication.h"
 #include "multiplayer/ReceivedMessage.h"
@@ -67,7 +68,9 @@ void Multiplayer::InformAfterNewConnect(const std::string& participantId) {
         list.push_back(to);
         communication->SendMessage(participantId, MessageKeys::TYPE_PARTICIPANTS_INFO, list);
     }
-    communication->SendMessage(participantId, MessageKeys::TYPE_GAME_VARIANT, {to});
+    const GameController* game = GetScene().Find<GameController>();
+    communication->SendMessage(participantId, MessageKeys::TYPE_GAME_VARIANT,
+                               {{MessageKeys::GAME_VARIANT, std::to_string(game ? game->GameVariant() : 0)}, to});
     MessagePairs rules = GetGameRulesData();
     rules.push_back(to);
     communication->SendMessage(participantId, MessageKeys::TYPE_GAME_RULES, rules);

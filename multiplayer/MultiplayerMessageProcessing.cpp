@@ -70,7 +70,8 @@ public:
             case Keys::TYPE_APP_VERSION: AppVersion(); break;
             case Keys::TYPE_SHIPS_PLACEMENT: ShipsPlacement(); break;
             case Keys::TYPE_SHOT_ON_POSITION: ShotOnPosition(); break;
-            default: break;  // the colours, the variant and the rules mean nothing here
+            case Keys::TYPE_GAME_VARIANT: GameVariant(); break;
+            default: break;  // the colours and the rules mean nothing here
         }
     }
 
@@ -274,6 +275,16 @@ private:
             mMatch.ShowDifferentAppVersionPanel(name, true);
         else if (!Prefs::Load(Multiplayer::PREF_APP_VERSION_IGNORE_DIALOG, false))
             mMatch.ShowDifferentAppVersionPanel(name, false);
+    }
+
+    // The host's variant; a text without one (an older host) leaves the client's as it is.
+    void GameVariant() const {
+        if (mMatch.communicationRole != Role::Client || !FromHost()) return;
+        const std::optional<std::string_view> text = mMessage.First(Keys::GAME_VARIANT);
+        if (!text) return;
+        const std::optional<int> variant = ParseInt32(*text);
+        if (!variant) return Drop(PROCESSING, "GameVariant-parse-error;\r\nmessage-" + mText, false);
+        mMatch.OnChangeGameVariant(*variant);
     }
 
     void ShipsPlacement() const {

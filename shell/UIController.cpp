@@ -5,10 +5,12 @@
 #include "board_ui/ScreenUtil.h"
 #include "core/GameController.h"
 #include "core/MatchPorts.h"
+#include "lobby/wifip2p/WifiP2pUI.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiLayoutComponents.h"
 #include "platform/ui/UiObject.h"
 #include "shell/EventHandler.h"
+#include "shell/GameVariantUI.h"
 #include "shell/MainMenuUI.h"
 #include "shell/PanelLookup.h"
 #include "shell/QuitGameUI.h"
@@ -129,7 +131,10 @@ void UIController::OnBackButtonClicked() {
         GoToMenu();
         return;
     }
-    // Here: the game variant screen.
+    if (auto* variants = GameVariantUI::Instance(); ScreenActive(variants)) {
+        variants->WalkBack();
+        return;
+    }
     if (ScreenActive(MultiplayerGameSetupUI::Instance())) {
         if (quitToMenu) quitToMenu->Show();
         return;
@@ -155,8 +160,12 @@ void UIController::OnBackButtonClicked() {
         quitGame->Hide();
         return;
     }
-    // Here: the Bluetooth and Wi-Fi lobbies, then the multiplayer dialogs that keep the quit
-    // dialog shut.
+    // Here: the Bluetooth lobby.
+    if (auto* wifi = WifiP2pUI::Instance(); ScreenActive(wifi)) {
+        wifi->WalkBack();
+        return;
+    }
+    // Here: the multiplayer dialogs that keep the quit dialog shut.
     if (quitGame) quitGame->Show();
 }
 
