@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/AutomationLobby.h"
 #include "app/Json.h"
 #include "core/GameController.h"
 #include "platform/engine/Scene.h"
@@ -99,6 +100,7 @@ std::string AutomationConsole::Execute(std::string_view line, bool& quit) {
         if (command == "click") return Click(Rest(words));
         if (command == "press") return Press(Rest(words));
         if (command == "text") return Text(Rest(words));
+        if (command == "list") return List(Rest(words));
         if (command == "screenshot") return Screenshot(Rest(words));
         if (command == "state") return State();
         if (command == "quit") {
@@ -231,6 +233,7 @@ std::string AutomationConsole::State() {
         .Add("squareSize", gc->SquareSize())
         .AddRaw("myGridOffset", Pair(gc->myGridOffsetX, gc->myGridOffsetY))
         .AddRaw("opponentGridOffset", Pair(gc->opponentGridOffsetX, gc->opponentGridOffsetY))
+        .AddRaw("lobby", LobbyStateJson(mScene))
         .AddRaw("screen", Pair(screen.width, screen.height))
         .Add("time", mScene.Time())
         .Str();
@@ -240,6 +243,12 @@ std::string AutomationConsole::Text(std::string_view path) {
     const UiResult<std::string> text = mScene.GetUi().ReadText(path);
     if (!text) return Failure(text.Error());
     return JsonObject().Add("ok", true).Add("text", text.Value()).Str();
+}
+
+std::string AutomationConsole::List(std::string_view path) {
+    const UiResult<UiObject*> list = mScene.GetUi().Locate(path);
+    if (!list) return Failure("cannot list \"" + std::string(path) + "\": " + list.Error());
+    return JsonObject().Add("ok", true).AddRaw("rows", ListRowsJson(*list.Value())).Str();
 }
 
 std::string AutomationConsole::Screenshot(const std::filesystem::path& file) {

@@ -40,6 +40,7 @@ private:
     std::string Wait(double seconds);
     std::string State();
     std::string Text(std::string_view path);
+    std::string List(std::string_view path);
     std::string Screenshot(const std::filesystem::path& file);
 
     // Plays the injected gestures to their end, and one frame more so their effects are drawn.

@@ -67,11 +67,18 @@ LocalLobby::LocalLobby(UiObject& lobbyPanel, const UiTree& tree, Layout layout, 
     textTemplate.Require<UiText>();
 }
 
-std::string LocalLobby::ActiveSubPanel() const {
-    if (isScanPanelActive()) return "ScanPanel";
-    if (isHostPanelActive()) return "HostPanel";
-    if (isClientPanelActive()) return "ClientPanel";
-    return "";
+UiObject* LocalLobby::ShownSubPanel() const {
+    if (isScanPanelActive()) return &mLayout.scanPanel;
+    if (isHostPanelActive()) return &mLayout.hostPanel;
+    if (isClientPanelActive()) return &mLayout.clientPanel;
+    return nullptr;
+}
+
+UiObject* LocalLobby::ShownList() const {
+    if (isScanPanelActive()) return &mLayout.foundDevices;
+    if (isHostPanelActive()) return &mLayout.hostDevices;
+    if (isClientPanelActive()) return &mLayout.clientDevices;
+    return nullptr;
 }
 
 void LocalLobby::Defer(std::function<void()> work) { StartRoutine(DeferredRoutine(std::move(work))); }

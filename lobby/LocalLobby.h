@@ -63,8 +63,10 @@ public:
     bool isScanPanelActive() const { return mLayout.scanPanel.ActiveInHierarchy(); }
     bool isHostPanelActive() const { return mLayout.hostPanel.ActiveInHierarchy(); }
     bool isClientPanelActive() const { return mLayout.clientPanel.ActiveInHierarchy(); }
-    // "ScanPanel", "HostPanel" or "ClientPanel" while one is shown, else "".
-    std::string ActiveSubPanel() const;
+    // The sub-panel shown ("ScanPanel", "HostPanel" or "ClientPanel") and its list: the devices
+    // found or the players; none while the menu shows alone.
+    UiObject* ShownSubPanel() const;
+    UiObject* ShownList() const;
 
     // --- what the bridge, the match and the dispatcher ask for; each takes effect a frame later
     void SetDiscoveryTitle(const std::string& text);

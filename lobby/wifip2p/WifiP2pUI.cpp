@@ -99,7 +99,9 @@ void WifiP2pUI::Show() {
     Parts().scanPanel.SetActive(false);
     Parts().hostPanel.SetActive(false);
     Parts().clientPanel.SetActive(false);
-    HideInfoPanel();
+    // Reopened over itself (a cancel clears the match, which opens the lobby again) it keeps what
+    // the information panel says of Wi-Fi: a restart under way goes on.
+    if (!IsPanelShown()) HideInfoPanel();
     InitHostPanel();
     InitClientPanel();
     if (WifiP2p* wifi = Bridge(); wifi && !wifi->isInitialized()) wifi->Initialize();
