@@ -100,6 +100,9 @@ TEST_F(WifiLobbyMatch, AJoinerFindsTheHostByNameAndBothReachTheSetUp) {
          "the tick for Anna's version, the same as Tom's");
     EXPECT_TRUE(Shown(tom, row + "Image"));
     EXPECT_FALSE(Shown(tom, row + "AppVersion"));
+    EXPECT_EQ(tom.Run("list WifiP2pPanel/HostPanel/Dialog/ConnectedDevices"),
+              R"({"ok":true,"rows":[{"name":"LobbyHostPlayerRow","text":"Anna"}]})");
+    EXPECT_TRUE(Has(tom.Run("list WifiP2pPanel/Nowhere"), R"({"ok":false,"error":"cannot list)"));
     const std::string lobbyState = anna.Run("state");
     EXPECT_TRUE(Has(lobbyState, R"("subPanel":"ClientPanel")")) << lobbyState;
     EXPECT_TRUE(Has(lobbyState, R"("rows":[{"name":"LobbyClientPlayerRow","text":"You"},{"name":"LobbyClientPlayerRow","text":"Tom"}])"))
@@ -111,6 +114,33 @@ TEST_F(WifiLobbyMatch, AJoinerFindsTheHostByNameAndBothReachTheSetUp) {
     EXPECT_EQ(anna.Match().state, MultiplayerMatch::State::Connected);
     EXPECT_TRUE(Shown(tom, "ChatPanel/ChatButton")) << "the chat comes with the match";
     ExpectNoReports();
+}
+
+TEST_F(WifiLobbyMatch, ASecondJoinerIsListedByEverybodyAndLeavesEveryList) {
+    Meet();
+    LobbyDevice& ben = network.Add("Ben");
+    ben.Expect("click MainMenuPanel/Menu/Multiplayer/WifiButton");
+    ben.Expect("click WifiP2pPanel/Menu/ClientButton");
+    Wait([&] { return ben.Rows().size() == 2; }, "Tom and Anna in Ben's list");
+    const std::vector<std::string> found = ben.Rows();
+    const auto tomsButton = std::find(found.begin(), found.end(), "Tom") - found.begin();
+    ben.Expect("click WifiP2pPanel/ScanPanel/Dialog/FoundDevices/" + std::to_string(tomsButton));
+    const std::vector<std::string> bensList = {"You", "Tom", "Anna"};
+    const std::vector<std::string> annasList = {"You", "Tom", "Ben"};
+    Wait([&] { return ben.Rows() == bensList; }, "Ben's list of everybody");
+    Wait([&] { return anna.Rows() == annasList; }, "Ben in Anna's list");
+    EXPECT_EQ(tom.Rows(), (std::vector<std::string>{"Anna", "Ben"}));
+    EXPECT_EQ(tom.ListTitle(), "<b>Connected players</b> <size=38>(2)</size>");
+    EXPECT_EQ(anna.ListTitle(), "<b>Connected players</b> <size=38>(3)</size>");
+
+    ben.Expect("click WifiP2pPanel/ClientPanel/Dialog/Buttons/NegativeButton");
+    Wait([&] { return tom.Rows() == std::vector<std::string>{"Anna"}; }, "Ben gone from Tom's list");
+    Wait([&] { return anna.Rows() == kAnnasList; }, "Ben gone from Anna's list");
+    EXPECT_EQ(anna.ListTitle(), "<b>Connected players</b> <size=38>(2)</size>");
+    EXPECT_EQ(ben.SubPanel(), "");
+    EXPECT_EQ(ben.ActivePanel(), "WifiP2pPanel");
+    ExpectNoReports();
+    EXPECT_TRUE(ben.errors.reports.empty()) << Join(ben.errors.Messages());
 }
 
 TEST_F(WifiLobbyMatch, TheVariantTheHostOffersAndChoosesIsTheClientsToo) {

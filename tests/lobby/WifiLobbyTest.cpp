@@ -384,5 +384,15 @@ TEST(WifiLobby, TheInformationPanelsCancelLeavesForTheMenu) {
     EXPECT_FALSE(lobby.device.Wifi().isInitialized());
 }
 
+// The game's canvas holds the lobby, the toast and the full-screen panels; the match's dialogs and
+// the chat, from files of their own, must be drawn over it, not hidden behind its background.
+TEST(WifiLobby, TheMatchsDialogsAndTheChatDrawOverTheGamesCanvas) {
+    ScriptedLobby lobby;
+    const UiObject& root = lobby.device.GetScene().GetUi().Root();
+    ASSERT_GT(root.ChildCount(), 0u);
+    EXPECT_EQ(root.Child(0).Name(), "UI");
+    for (const char* overlay : {"MultiplayerUI", "ChatUI"}) EXPECT_NE(root.Find(overlay), nullptr) << overlay;
+}
+
 }  // namespace
 }  // namespace gsd::test
