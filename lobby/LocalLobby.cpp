@@ -232,7 +232,7 @@ UiObject& LocalLobby::AddDeviceButton(UiObject& list, const std::string& name, i
 
 void LocalLobby::OnDeviceButtonClicked(UiObject& button) {
     const std::optional<int> index = ParseIndex(button.Name());
-    const std::optional<std::string> address = index ? FoundDeviceAddress(*index) : std::nullopt;
+    const std::optional<std::string> address = index ? DeviceAddress(*button.Parent(), *index) : std::nullopt;
     if (!address) {
         ShowToast("Device not available", Toast::DURATION_SHORT, true);
         button.Destroy();

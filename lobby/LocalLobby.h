@@ -96,6 +96,8 @@ public:
 protected:
     LocalLobby(UiObject& panel, const UiTree& tree, Layout layout, FailedDevice failedDevice);
 
+    void OnApplicationQuit() override { StopAllRoutines(); }
+
     // Runs `work` one frame later; deferred work runs in the order it was started.
     void Defer(std::function<void()> work);
     // Shows or hides a sub-panel at once, or a frame later.
@@ -108,8 +110,8 @@ protected:
     void InitClientPanel();
     void InitFoundList();
     void SetHostGameVariantLine();
-    // A device button that the bridge no longer knows, or whose address it gives.
-    void OnDeviceButtonClicked(UiObject& button);
+    // A device button under `list`, named by its place in the bridge's list of that kind.
+    UiObject& AddDeviceButton(UiObject& list, const std::string& name, int index);
     // Hides the tapped button's busy indicator; false when none is remembered or its button is gone.
     bool HideTappedDeviceIndicator();
     void ForgetTappedDevice() { mLastDeviceButtonClicked = UiRef(); }
@@ -118,7 +120,9 @@ protected:
     static void SendGoodbye();
 
     virtual int FoundDevicesCount() const = 0;
-    virtual std::optional<std::string> FoundDeviceAddress(int index) = 0;
+    // The address of the device at that place of the bridge's list behind `list`; none (reported
+    // by the bridge) when it has none there.
+    virtual std::optional<std::string> DeviceAddress(const UiObject& list, int index) = 0;
     virtual void ConnectToDevice(const std::string& address) = 0;
     // Leaving the lobby from its first screen: the bridge lets its plugin go.
     virtual void ClearTransport() = 0;
@@ -127,7 +131,7 @@ protected:
 
 private:
     Routine DeferredRoutine(std::function<void()> work);
-    UiObject& AddDeviceButton(UiObject& list, const std::string& name, int index);
+    void OnDeviceButtonClicked(UiObject& button);
     static void RemoveRows(UiObject& list);
     static UiObject* FirstRow(UiObject& list, const std::string& name, const char* textChild);
     void RetitleHostList();

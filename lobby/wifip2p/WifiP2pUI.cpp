@@ -217,7 +217,8 @@ int WifiP2pUI::FoundDevicesCount() const {
     return wifi ? wifi->foundDevicesCount() : 0;
 }
 
-std::optional<std::string> WifiP2pUI::FoundDeviceAddress(int index) {
+// The found list is the only one.
+std::optional<std::string> WifiP2pUI::DeviceAddress(const UiObject& /*list*/, int index) {
     WifiP2p* wifi = Bridge();
     return wifi ? wifi->GetFoundDeviceAddress(index) : std::nullopt;
 }

@@ -88,7 +88,7 @@ public:
 protected:
     void Awake() override;
     int FoundDevicesCount() const override;
-    std::optional<std::string> FoundDeviceAddress(int index) override;
+    std::optional<std::string> DeviceAddress(const UiObject& list, int index) override;
     void ConnectToDevice(const std::string& address) override;
     void ClearTransport() override;
 

@@ -209,6 +209,7 @@ void WifiLobbyMatch::LeaveAndExpectBothInTheirLobbies() {
     for (LobbyDevice* device : {&tom, &anna}) {
         EXPECT_EQ(device->Match().state, MultiplayerMatch::State::StandBy);
         EXPECT_EQ(device->SubPanel(), "");
+        EXPECT_FALSE(Shown(*device, "ChatPanel")) << "the chat goes with the match";
         const std::string state = device->Run("state");
         EXPECT_FALSE(Has(state, "\"Random\"") || Has(state, "\"Ready\"")) << "no set-up drawn over the lobby: " << state;
     }
