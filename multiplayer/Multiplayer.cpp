@@ -322,14 +322,16 @@ void Multiplayer::OnParticipantDisconnected(const std::string& participantId) {
         communication->SendMessageToAll(MessageKeys::TYPE_PARTICIPANT_DISCONNECTED,
                                         {{MessageKeys::PARTICIPANT_ID, participantId}});
 
-    if (state == State::MatchSetup && IsDeviceTechnology(technology)) {
+    // Without its host a client has no match left, in the lobby as in a game.
+    const bool hostLeft = clientServer && HostId() == participantId;
+    const bool inDeviceLobby = state == State::MatchSetup && IsDeviceTechnology(technology);
+    if (inDeviceLobby)
         std::erase_if(mParticipants, [&](const MultiplayerParticipant& p) { return p.id == participantId; });
-        return;
-    }
-    if (clientServer && HostId() == participantId) {
+    if (hostLeft) {
         LeaveMatch();
         return;
     }
+    if (inDeviceLobby) return;
     if (!CheckMinParticipantsCount()) return;
     GameController* game = GetScene().Find<GameController>();
     if (!game) return;

@@ -361,6 +361,33 @@ TEST_F(MatchFixture, HostLeavingMakesTheClientLeave) {
     EXPECT_TRUE(client.screens.Called("lobby.Show"));
 }
 
+// In the lobby a leaver is struck from the list, but a client without its host has no match left:
+// it leaves, so that it can join the next host.
+class HostLeavingTheLobby : public MatchFixture, public ::testing::WithParamInterface<Technology> {};
+
+TEST_P(HostLeavingTheLobby, MakesTheClientLeaveCleanly) {
+    MatchDevice& host = HostWithClients(1, GetParam());
+    MatchDevice& client = Client(1);
+    host.Do([&] { host.match->LeaveMatch(); });
+    Frames(6);
+    EXPECT_EQ(client.match->state, MatchState::StandBy);
+    EXPECT_EQ(client.match->MyParticipant(), nullptr);
+    EXPECT_EQ(client.transport.leaveCount, 1);
+
+    MatchDevice& next = Add("H2", "Una", GetParam());
+    Host(next);
+    Connect(next, client);
+    Frames(30);
+    EXPECT_FALSE(client.Reported("previous-game-not-cleared"));
+    EXPECT_EQ(client.match->state, MatchState::MatchSetup);
+    EXPECT_TRUE(client.match->MyIdChecked);
+    EXPECT_EQ(client.match->GetParticipant("H2")->name, "Una");
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceTechnologies, HostLeavingTheLobby,
+                         ::testing::Values(Technology::Bluetooth, Technology::Wifi),
+                         [](const auto& testCase) { return std::string(ToString(testCase.param)); });
+
 TEST_F(MatchFixture, UnconfirmedTextShowsTheConnectionProblemDialogWhoseButtonLeaves) {
     MatchDevice& host = HostWithClients(1);
     MatchDevice& client = Client(1);
