@@ -226,8 +226,12 @@ void Multiplayer::AssignPlayerSlots() {
 
 void Multiplayer::LeaveMatch() {
     if (state == State::StandBy || state == State::LeavingMatch) return;
-    StartRoutine(LeaveMatchRoutine());
+    // Several ways out may be asked for in one frame; the match goes down once.
+    if (RoutinePending(mLeaveRoutine) || RoutinePending(mClearRoutine)) return;
+    mLeaveRoutine = StartRoutine(LeaveMatchRoutine());
 }
+
+bool Multiplayer::RoutinePending(RoutineId id) const { return id != 0 && GetScene().Routines().IsRunning(id); }
 
 Routine Multiplayer::LeaveMatchRoutine() {
     co_await NextFrame{};
@@ -241,7 +245,9 @@ Routine Multiplayer::LeaveMatchRoutine() {
 
 void Multiplayer::Clear() { StartClearRoutine(); }
 
-void Multiplayer::StartClearRoutine() { StartRoutine(ClearRoutine()); }
+void Multiplayer::StartClearRoutine() {
+    if (!RoutinePending(mClearRoutine)) mClearRoutine = StartRoutine(ClearRoutine());
+}
 
 Routine Multiplayer::ClearRoutine() {
     co_await NextFrame{};

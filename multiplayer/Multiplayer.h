@@ -168,6 +168,7 @@ private:
     Routine LeaveMatchRoutine();
     Routine ClearRoutine();
     void StartClearRoutine();
+    bool RoutinePending(RoutineId id) const;
     void AssignPlayerSlots();
     void StartGameWhenAllReady();
     void ShowLobby();
@@ -181,6 +182,8 @@ private:
     std::optional<MultiplayerParticipant> mMyParticipant;
     std::vector<MultiplayerParticipant> mParticipants;
     int mConnectedParticipantsCount = 0;
+    RoutineId mLeaveRoutine = 0;
+    RoutineId mClearRoutine = 0;
     // Host: the participants its hello answered; a repeated hello of theirs is not answered again.
     std::vector<std::string> mGreetedParticipants;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,43 @@ TEST_F(MatchFixture, LeaveMatchWaitsAFrameToDisconnectAndAnotherToClear) {
     host.scene.Step(MATCH_FRAME);
     EXPECT_EQ(host.transport.leaveCount, 1) << "nothing to leave in StandBy";
 }
+
+// Two ways out asked for in one frame (a dialog's button and the peer's goodbye, say) take the
+// match down once.
+struct TeardownCase {
+    const char* label;
+    bool firstLeaves;   // false: Clear
+    bool secondLeaves;  // false: Clear
+    int transportLeaves;
+};
+
+class TwoTeardownsInAFrame : public MatchFixture, public ::testing::WithParamInterface<TeardownCase> {};
+
+TEST_P(TwoTeardownsInAFrame, TakeTheMatchDownOnce) {
+    const TeardownCase& c = GetParam();
+    MatchDevice& host = HostWithClients(1);
+    host.Do([&] {
+        for (const bool leave : {c.firstLeaves, c.secondLeaves}) {
+            if (leave)
+                host.match->LeaveMatch();
+            else
+                host.match->Clear();
+        }
+    });
+    for (int i = 0; i < 4; ++i) host.scene.Step(MATCH_FRAME);
+    EXPECT_EQ(host.match->state, MatchState::StandBy);
+    EXPECT_EQ(host.transport.leaveCount, c.transportLeaves);
+    const auto& calls = host.screens.calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "lobby.Show"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "chat.Clear"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, TwoTeardownsInAFrame,
+                         ::testing::Values(TeardownCase{"LeaveTwice", true, true, 1},
+                                           TeardownCase{"ClearTwice", false, false, 0},
+                                           TeardownCase{"LeaveThenClear", true, false, 1},
+                                           TeardownCase{"ClearThenLeave", false, true, 0}),
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(MatchFixture, ClearWaitsOneFrame) {
     MatchDevice& host = HostWithClients(1);
