@@ -173,6 +173,7 @@ private:
     void StartGameWhenAllReady();
     void ShowLobby();
     void WireButtons();
+    void BlockBoardWhileDialogsShow();
     // The hello step: whether "ypi" may become the own id, and what the host sends a newcomer.
     bool AcceptOwnId(const std::string& yourId) const;
     void GreetNewcomer(const std::string& participantId, const std::string& name);

@@ -455,6 +455,31 @@ TEST_F(MatchFixture, UnconfirmedTextShowsTheConnectionProblemDialogWhoseButtonLe
     EXPECT_FALSE(client.DialogShown(CONNECTION_PROBLEM));
 }
 
+// The board stays blocked until neither dialog is up, whichever closes first.
+TEST_F(MatchFixture, BoardInputReturnsOnlyOnceBothMatchDialogsAreClosed) {
+    MatchDevice& host = HostWithClients(1);
+    StartMatch(host);
+    for (const bool problemClosesFirst : {true, false}) {
+        SCOPED_TRACE(problemClosesFirst ? "connection problem first" : "host connection panel first");
+        host.Do([&] {
+            host.match->ShowConnectionProblemDialog("There is a connection problem.");
+            host.match->ShowHostConnectionInfoPanel();
+            if (problemClosesFirst)
+                host.match->HideConnectionProblemDialog();
+            else
+                host.match->HideHostConnectionInfoPanel();
+        });
+        EXPECT_TRUE(host.game->IgnoreInput());
+        host.Do([&] {
+            if (problemClosesFirst)
+                host.match->HideHostConnectionInfoPanel();
+            else
+                host.match->HideConnectionProblemDialog();
+        });
+        EXPECT_FALSE(host.game->IgnoreInput());
+    }
+}
+
 // --- relay
 
 class Relay : public MatchFixture {
