@@ -290,10 +290,11 @@ void Multiplayer::OnParticipantConnected(const std::string& participantId, const
 }
 
 void Multiplayer::RemoveDisconnectedParticipantIfExists(const std::string& participantId) {
-    for (auto it = mParticipants.rbegin(); it != mParticipants.rend(); ++it) {
-        if (it->id != participantId) continue;
-        if (it->status == Status::Disconnected) {
-            mParticipants.erase(std::next(it).base());
+    for (std::size_t i = mParticipants.size(); i-- > 0;) {
+        const MultiplayerParticipant& participant = mParticipants[i];
+        if (participant.id != participantId) continue;
+        if (participant.status == Status::Disconnected) {
+            mParticipants.EraseIf([&](const MultiplayerParticipant& p) { return &p == &participant; });
             return;
         }
         Error(SCRIPT, "RemoveDisconnectedParticipantIfExists",
@@ -332,7 +333,7 @@ void Multiplayer::OnParticipantDisconnected(const std::string& participantId) {
     const bool hostLeft = clientServer && HostId() == participantId;
     const bool inDeviceLobby = state == State::MatchSetup && IsDeviceTechnology(technology);
     if (inDeviceLobby)
-        std::erase_if(mParticipants, [&](const MultiplayerParticipant& p) { return p.id == participantId; });
+        mParticipants.EraseIf([&](const MultiplayerParticipant& p) { return p.id == participantId; });
     if (hostLeft) {
         LeaveMatch();
         return;

@@ -69,7 +69,7 @@ public:
     State GetState() const override { return state; }
     MultiplayerParticipant* MyParticipant() override;
     const MultiplayerParticipant* MyParticipant() const;
-    const std::vector<MultiplayerParticipant>& Participants() const override { return mParticipants; }
+    const ParticipantList& Participants() const override { return mParticipants; }
     int ConnectedParticipantsCount() const override { return mConnectedParticipantsCount; }
     bool IsMyIdChecked() const override { return MyIdChecked; }
 
@@ -181,7 +181,7 @@ private:
     UiObject& mSceneObject;
     ApplicationInfo mAppInfo;
     std::optional<MultiplayerParticipant> mMyParticipant;
-    std::vector<MultiplayerParticipant> mParticipants;
+    ParticipantList mParticipants;
     int mConnectedParticipantsCount = 0;
     RoutineId mLeaveRoutine = 0;
     RoutineId mClearRoutine = 0;

@@ -351,6 +351,22 @@ TEST_F(MatchFixture, ParticipantLeavingTheLobbyIsRemoved) {
     EXPECT_EQ(first.match->state, MatchState::MatchSetup);
 }
 
+// A participant looked up once is still the same one after others have connected and left.
+TEST_F(MatchFixture, ParticipantLookedUpStaysValidWhileOthersComeAndGo) {
+    MatchDevice& host = Add("H", "Tom");
+    Host(host);
+    host.Do([&] {
+        host.match->OnParticipantConnected("C1", "Anna");
+        MultiplayerParticipant* anna = host.match->GetParticipant("C1");
+        for (int i = 2; i <= 40; ++i) host.match->OnParticipantConnected("C" + std::to_string(i), "Guest");
+        host.match->OnParticipantDisconnected("C2");  // struck from the lobby's list
+        EXPECT_EQ(anna->name, "Anna");
+        EXPECT_EQ(host.match->GetParticipant("C1"), anna);
+        EXPECT_EQ(host.match->GetParticipant("C2"), nullptr);
+        EXPECT_EQ(host.match->Participants().size(), 39u);
+    });
+}
+
 // The third device has no player slot, so its readiness holds the game back; once it leaves the
 // match it stays listed as Disconnected and the two players' game starts.
 TEST_F(MatchFixture, ParticipantLeavingAStartedMatchStaysDisconnected) {
