@@ -27,11 +27,19 @@ void ShipSetupScreen::ShowSetup() {
         controller->gameState = GameController::GameState::Setup;
     PanelNavigator* ui = CurrentInstance<PanelNavigator>();
     if (ui) ui->ShowPanel(mSetupPanel);
+    Release();  // a ship held before belongs to a fleet that may since have been rebuilt
     SetEnabled(true);
     if (ui) ui->SetBgPanelImage(1);
 }
 
 void ShipSetupScreen::OnDisable() { Release(); }
+
+bool ShipSetupScreen::StillSettingUp() {
+    const GameController* controller = GameController::Instance();
+    if (controller && controller->gameState == GameController::GameState::Setup) return true;
+    SetEnabled(false);
+    return false;
+}
 
 void ShipSetupScreen::Release() {
     placedShip = nullptr;
@@ -61,7 +69,7 @@ Ship* ShipSetupScreen::CheckShipTouch(Vector2 pos) const {
 
 void ShipSetupScreen::Update() {
     GameController* controller = GameController::Instance();
-    if (!controller) return;
+    if (!controller || !StillSettingUp()) return;
     if (GetScene().GetInput().TouchCount() == 0)
         FollowMouse();
     else
@@ -119,7 +127,7 @@ void ShipSetupScreen::FollowTouches(GameController& controller) {
 
 void ShipSetupScreen::OnGUI() {
     GameController* controller = GameController::Instance();
-    if (!controller) return;
+    if (!controller || !StillSettingUp()) return;
     Gui& gui = GetScene().GetGui();
     gui.depth = 1;
     gui.skin = &skin;

@@ -55,6 +55,9 @@ protected:
     UiObject& mSetupPanel;
 
 private:
+    // The set-up lasts as long as the game is in set-up: once the match starts, or is cleared and
+    // its fleet rebuilt, the screen lets go of its ship and turns itself off.
+    bool StillSettingUp();
     void FollowMouse();
     void FollowTouches(GameController& controller);
     void Release();

@@ -180,5 +180,26 @@ TEST_F(GameSetupTest, RandomThenStartBeginsTheMatch) {
     EXPECT_EQ(analytics.events, (std::vector<std::string>{"Singleplayer/action/StartGame"}));
 }
 
+// A match taken down mid-drag (a multiplayer leave clears it) rebuilds the fleet: the set-up lets go
+// of the ship it held and draws nothing over the panel that follows.
+TEST_F(GameSetupTest, ClearingTheMatchMidDragEndsTheSetUp) {
+    Input& input = scene.GetInput();
+    input.MouseButton(Input::kLeftButton, true, CenterOf(gc->ships[0]));
+    scene.Step(kFrame);
+    input.MouseMove(InsideSquare(2, 1));
+    scene.Step(kFrame);
+    ASSERT_NE(setup->placedShip, nullptr);
+
+    gc->Clear();
+    input.MouseMove(InsideSquare(4, 1));
+    scene.Step(kFrame);
+    input.MouseButton(Input::kLeftButton, false, InsideSquare(4, 1));
+    scene.Step(kFrame);
+    EXPECT_FALSE(setup->Enabled());
+    EXPECT_EQ(setup->placedShip, nullptr);
+    EXPECT_TRUE(DrawnWhere([](const GuiDrawItem& item) { return item.depth == 1; }).empty());
+    EXPECT_FALSE(gc->ships[0].Placed());
+}
+
 }  // namespace
 }  // namespace gsd::test
