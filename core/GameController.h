@@ -169,6 +169,8 @@ private:
     void PlayClip(int clip);
     void LogMatchEvent(const char* action);
     bool IsMultiplayer() const { return gameType == GameType::Multiplayer; }
+    // Whether a shot of the multiplayer opponent may be applied now.
+    bool OpponentMayFire();
     // A single-player match needs a deployed computer fleet, whatever built the fleets last.
     void EnsureComputerFleet();
 
