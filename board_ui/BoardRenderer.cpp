@@ -4,6 +4,7 @@
 
 #include "board_ui/Gu.h"
 #include "core/GameController.h"
+#include "multiplayer/Chat.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Scene.h"
 #include "shell/ShellScreens.h"
@@ -87,13 +88,16 @@ void BoardRenderer::OnGUI() {
     } else {
         SetMode(Mode::Passive);
     }
+    // The open chat window covers the grids and the theme button, not the remaining ships.
+    const Chat* chat = scene.Find<Chat>();
+    const bool chatOpen = chat && chat->IsChatWindowOpenned();
     const auto state = mController.gameState;
-    if (state == GameController::GameState::Setup || Running()) {
+    if ((state == GameController::GameState::Setup || Running()) && !chatOpen) {
         DrawMyGrid();
         DrawThemeButton();
     }
     if (Running()) {
-        DrawOpponentGrid();
+        if (!chatOpen) DrawOpponentGrid();
         SetMode(Mode::Active);
         DrawRemainingShips();
     }
