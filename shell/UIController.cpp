@@ -5,6 +5,8 @@
 #include "board_ui/ScreenUtil.h"
 #include "core/GameController.h"
 #include "core/MatchPorts.h"
+#include "multiplayer/Chat.h"
+#include "multiplayer/Multiplayer.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiLayoutComponents.h"
 #include "platform/ui/UiObject.h"
@@ -155,8 +157,13 @@ void UIController::OnBackButtonClicked() {
         quitGame->Hide();
         return;
     }
-    // Here: the Bluetooth and Wi-Fi lobbies, then the multiplayer dialogs that keep the quit
-    // dialog shut.
+    // Here: the Bluetooth and Wi-Fi lobbies.
+    // A dialog of the match waits for its own answer.
+    if (const Multiplayer* match = Multiplayer::Instance();
+        match && (match->connectionProblemPanel.ActiveInHierarchy() ||
+                  match->hostConnectionInfoPanel.ActiveInHierarchy() ||
+                  match->differentAppVersionPanel.ActiveInHierarchy()))
+        return;
     if (quitGame) quitGame->Show();
 }
 
@@ -176,11 +183,11 @@ void UIController::SetBgPanelImage(int imageIndex) {
     image.SetColor(tint);
 }
 
-// The chat panel joins the toast panel here once multiplayer chat exists.
 void UIController::OnAdBannerVisibilityChanged(bool visible) {
     const auto* ads = GetScene().Find<AdsPort>();
     const float lift = visible && ads ? static_cast<float>(ads->BannerHeight()) / canvasScaler() : 0.0f;
     mToastPanel.RectTransform().SetOffsetMin({0.0f, lift});
+    if (Chat* chat = Chat::Instance()) chat->panel.RectTransform().SetOffsetMin({0.0f, lift});
 }
 
 }  // namespace gsd
