@@ -264,6 +264,20 @@ TEST_F(GameControllerTest, SoundAndThemePreferencesAreStored) {
     EXPECT_EQ(Audio().TotalPlayed(), 0u) << "sound off plays nothing";
 }
 
+TEST_F(GameControllerTest, OnlyAHitHeardDrawsItsClipSoTheSoundSettingLeavesTheMatchAlone) {
+    for (const bool sound : {false, true}) {
+        SCOPED_TRACE(sound ? "sound on" : "sound off");
+        gc->SetSound(sound);
+        StartSingleplayer();
+        const Random before = scene.Rng();
+        ASSERT_TRUE(gc->OnOpponentSquarePressed(0, 0));  // a hit on the five-square ship
+        Random expected = before;
+        if (sound) expected.Range(0, 2);  // the one draw between the two hit clips
+        EXPECT_EQ(scene.Rng().NextU64(), expected.NextU64());
+        gc->Clear();
+    }
+}
+
 TEST_F(GameControllerTest, TurningTheScreenMovesTheGridsAndTheShipsWithThem) {
     PlaceFleetsInRows();
     scene.GetScreen().width = 1920;
