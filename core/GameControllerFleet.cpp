@@ -102,7 +102,9 @@ void GameController::ShipPlacementVector(Ship& ship, Vector2 position, bool conf
         if (confirm) ship.ResetPosition();
         return;
     }
-    const int startRow = std::max(0, pointerY - myGridOffsetY) / mBoard.squareSize;
+    // The row is where the pointer itself is: its fraction of a pixel is dropped only after flipping.
+    const int pointerRow = static_cast<int>(static_cast<float>(h) - position.y);
+    const int startRow = std::max(0, pointerRow - myGridOffsetY) / mBoard.squareSize;
     const int startCol = std::max(0, pointerX - myGridOffsetX) / mBoard.squareSize;
     for (const Vector2& cell : GetShipTmpPositions(ship, startRow, startCol)) {
         if (!IsPositionAvailable(ship, Row(cell), Col(cell))) {
