@@ -170,6 +170,7 @@ void GameController::Rematch() {
 }
 
 void GameController::Update() {
+    FollowScreenSize();
     if (gameState != GameState::Running) return;
     GetScene().RequestNextFrame();  // the clock and the turn pauses run on
     const float deltaTime = GetScene().DeltaTime();

@@ -19,6 +19,8 @@ void GameController::SetGridLayout() {
     const BoardLayout layout = BoardLayout::Compute({screen.width, screen.height, mBoard.gridSize,
                                                      ads ? ads->BannerHeight() : 0, IsMultiplayer(),
                                                      gameState == GameState::Running});
+    mLayoutWidth = screen.width;
+    mLayoutHeight = screen.height;
     mBoard.squareSize = layout.squareSize;
     myGridOffsetX = layout.myGridOffsetX;
     myGridOffsetY = layout.myGridOffsetY;
@@ -26,17 +28,20 @@ void GameController::SetGridLayout() {
     opponentGridOffsetY = layout.opponentGridOffsetY;
 }
 
-void GameController::HandleScreenOrientationChanged(int /*orientation*/) {
+void GameController::LayOutBoardAndFleets() {
     SetGridLayout();
     InitShipsPosition(myPlayer);
     InitShipsPosition(OpponentPlayer());
 }
 
-void GameController::HandleAdBannerVisibilityChanged(bool /*visible*/) {
-    SetGridLayout();
-    InitShipsPosition(myPlayer);
-    InitShipsPosition(OpponentPlayer());
+void GameController::FollowScreenSize() {
+    const Screen& screen = GetScene().GetScreen();
+    if (screen.width != mLayoutWidth || screen.height != mLayoutHeight) LayOutBoardAndFleets();
 }
+
+void GameController::HandleScreenOrientationChanged(int /*orientation*/) { LayOutBoardAndFleets(); }
+
+void GameController::HandleAdBannerVisibilityChanged(bool /*visible*/) { LayOutBoardAndFleets(); }
 
 std::vector<Ship> GameController::BuildFleet() const {
     std::vector<Ship> fleet;
