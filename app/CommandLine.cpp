@@ -13,14 +13,15 @@ bool ParseNumber(std::string_view text, Number& out) {
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-// "WxH" with both sides from 64 to 8192 pixels.
+// "WxH" with both sides within the screen side limits.
 bool ParseSize(std::string_view text, int& width, int& height) {
     const std::size_t x = text.find('x');
     if (x == std::string_view::npos) return false;
     int w = 0;
     int h = 0;
     if (!ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
-    if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+    const auto side = [](int v) { return v >= CommandLine::kMinScreenSide && v <= CommandLine::kMaxScreenSide; };
+    if (!side(w) || !side(h)) return false;
     width = w;
     height = h;
     return true;
