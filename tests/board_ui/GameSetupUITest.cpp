@@ -166,6 +166,44 @@ TEST_F(GameSetupTest, TheMouseDragsAndTheWheelTurns) {
     EXPECT_EQ(destroyer.col, 7);
 }
 
+TEST_F(GameSetupTest, TheRightButtonTurnsTheShipUnderThePointer) {
+    Input& input = scene.GetInput();
+    const auto rightClick = [&](Vector2 at) {
+        input.MouseButton(Input::kRightButton, true, at);
+        scene.Step(kFrame);
+        input.MouseButton(Input::kRightButton, false, at);
+        scene.Step(kFrame);
+    };
+    Ship& cruiser = gc->ships[2];
+    gc->PlaceShip(cruiser, 2, 2, gc->myGridOffsetX, gc->myGridOffsetY);
+    scene.Step(kFrame);
+
+    rightClick(InsideSquare(2, 4));  // its tail
+    EXPECT_FALSE(cruiser.Horizontal());
+    EXPECT_EQ(std::make_pair(cruiser.row, cruiser.col), std::make_pair(2, 2)) << "it turns about its head";
+    rightClick(InsideSquare(7, 7));  // no ship there
+    EXPECT_FALSE(cruiser.Horizontal());
+
+    rightClick(InsideSquare(3, 2));
+    EXPECT_TRUE(cruiser.Horizontal());
+    gc->PlaceShip(gc->ships[4], 3, 1, gc->myGridOffsetX, gc->myGridOffsetY);
+    scene.Step(kFrame);
+    rightClick(InsideSquare(2, 2));
+    EXPECT_TRUE(cruiser.Horizontal()) << "turned down it would cover the destroyer";
+
+    // While the left button holds a ship, the right one turns the held ship, as the wheel does.
+    Ship& destroyer = gc->ships[5];
+    input.MouseButton(Input::kLeftButton, true, CenterOf(destroyer));
+    scene.Step(kFrame);
+    input.MouseMove(InsideSquare(6, 6));
+    rightClick(InsideSquare(6, 6));
+    input.MouseButton(Input::kLeftButton, false, InsideSquare(6, 6));
+    scene.Step(kFrame);
+    EXPECT_TRUE(destroyer.Placed());
+    EXPECT_FALSE(destroyer.Horizontal());
+    EXPECT_EQ(std::make_pair(destroyer.row, destroyer.col), std::make_pair(6, 6));
+}
+
 // The square buttons of the own grid as drawn in set-up, row by row.
 std::vector<UiRect> DrawnOwnSquares(BoardWorld& world) {
     std::vector<UiRect> squares;
