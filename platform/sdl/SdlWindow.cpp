@@ -217,7 +217,8 @@ WindowSize SdlWindow::DisplayArea() const {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return {};
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (!mWindow || SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    if (!mWindow || SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
     return {usable.w - left - right, usable.h - top - bottom};
 }
 
@@ -228,7 +229,8 @@ void SdlWindow::SetWindowSize(WindowSize wanted) {
     if (size != current) {
         SDL_SetWindowSize(mWindow, size.width, size.height);
         const int display = std::max(0, SDL_GetWindowDisplayIndex(mWindow));
-        SDL_SetWindowPosition(mWindow, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_SetWindowPosition(mWindow, centred, centred);
     }
     if (size != wanted)
         mScene.Log().Write(LogType::Warning, "a window of " + std::to_string(wanted.width) + "x" +
