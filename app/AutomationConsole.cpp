@@ -114,6 +114,12 @@ std::string WaitUsage() {
     return usage.str();
 }
 
+std::string DragUsage() {
+    std::ostringstream usage;
+    usage << "usage: drag X1 Y1 X2 Y2 [SECONDS] (from 0 to " << AutomationConsole::kMaxDragSeconds << ")";
+    return usage.str();
+}
+
 std::string ResizeUsage() {
     return "usage: resize W H (each side from " + std::to_string(CommandLine::kMinScreenSide) + " to " +
            std::to_string(CommandLine::kMaxScreenSide) + " pixels)";
@@ -155,9 +161,12 @@ std::string AutomationConsole::Execute(std::string_view line, bool& quit) {
         }
         if (command == "drag") {
             float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            if (!numbers(x1, y1, x2, y2)) return Failure("usage: drag X1 Y1 X2 Y2 [SECONDS]");
+            if (!numbers(x1, y1, x2, y2)) return Failure(DragUsage());
+            const std::vector<std::string> rest = Arguments(words);
             double seconds = 0.3;
-            if (!(words >> seconds)) seconds = 0.3;
+            if (rest.size() > 1 || (rest.size() == 1 && !ReadNumber(rest[0], seconds)) || seconds < 0.0 ||
+                seconds > kMaxDragSeconds)
+                return Failure(DragUsage());
             return Drag(x1, y1, x2, y2, seconds);
         }
         if (command == "fire") {
@@ -182,14 +191,17 @@ std::string AutomationConsole::Execute(std::string_view line, bool& quit) {
         if (command == "wait") {
             const std::vector<std::string> arguments = Arguments(words);
             double seconds = 0;
-            if (arguments.size() != 1 || !ReadNumber(arguments[0], seconds) || seconds < 0.0 || seconds > kMaxWaitSeconds)
+            if (arguments.size() != 1 || !ReadNumber(arguments[0], seconds) || seconds < 0.0 ||
+                seconds > kMaxWaitSeconds)
                 return Failure(WaitUsage());
             return Wait(seconds);
         }
         if (command == "resize") {
             const std::vector<std::string> arguments = Arguments(words);
             int width = 0, height = 0;
-            const auto side = [](int v) { return v >= CommandLine::kMinScreenSide && v <= CommandLine::kMaxScreenSide; };
+            const auto side = [](int v) {
+                return v >= CommandLine::kMinScreenSide && v <= CommandLine::kMaxScreenSide;
+            };
             if (arguments.size() != 2 || !ReadNumber(arguments[0], width) || !ReadNumber(arguments[1], height) ||
                 !side(width) || !side(height))
                 return Failure(ResizeUsage());

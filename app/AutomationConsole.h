@@ -31,10 +31,11 @@ public:
 
     static constexpr float kFrameTime = 1.0f / 60.0f;
     // What one command may ask for: ten minutes of frames at 60 per second, frames of at most a
-    // second, and waits of at most ten minutes of game time.
+    // second, waits of at most ten minutes of game time and drags of at most half a minute.
     static constexpr int kMaxFrames = 36000;
     static constexpr double kMaxFrameTime = 1.0;
     static constexpr double kMaxWaitSeconds = 600.0;
+    static constexpr double kMaxDragSeconds = 30.0;  // well within the frames a gesture may take
 
 private:
     std::string Click(std::string_view path);
