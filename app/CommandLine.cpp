@@ -45,9 +45,11 @@ const char* CommandLine::Usage() {
            "  --clients C    1 (a match) or 2 (a meeting with chat)\n"
            "  --loss P       probability from 0 to 1 that the simulated network loses a text\n"
            "  --delay-ms D   mean delay of a text in milliseconds (0 to 60000), jitter half of it, order kept\n"
-           "  --size WxH     screen size in pixels; taller than wide is portrait\n"
+           "  --size WxH     screen size in pixels; taller than wide is portrait (a window the display\n"
+           "                 has no room for shrinks to the largest of the same shape that fits)\n"
            "  --data-dir DIR where the preferences and statistics are kept\n"
-           "                 (default $XDG_DATA_HOME/gridstrikeduels or ~/.local/share/gridstrikeduels)\n"
+           "                 (default $XDG_DATA_HOME/gridstrikeduels or ~/.local/share/gridstrikeduels);\n"
+           "                 a file there that is damaged or not the game's is never changed\n"
            "  --seed S       seed of the random generator\n";
 }
 
