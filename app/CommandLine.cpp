@@ -13,14 +13,15 @@ bool ParseNumber(std::string_view text, Number& out) {
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-// "WxH" with both sides from 64 to 8192 pixels.
+// "WxH" with both sides within the screen side limits.
 bool ParseSize(std::string_view text, int& width, int& height) {
     const std::size_t x = text.find('x');
     if (x == std::string_view::npos) return false;
     int w = 0;
     int h = 0;
     if (!ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
-    if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+    const auto side = [](int v) { return v >= CommandLine::kMinScreenSide && v <= CommandLine::kMaxScreenSide; };
+    if (!side(w) || !side(h)) return false;
     width = w;
     height = h;
     return true;
@@ -44,9 +45,11 @@ const char* CommandLine::Usage() {
            "  --clients C    1 (a match) or 2 (a meeting with chat)\n"
            "  --loss P       probability from 0 to 1 that the simulated network loses a text\n"
            "  --delay-ms D   mean delay of a text in milliseconds (0 to 60000), jitter half of it, order kept\n"
-           "  --size WxH     screen size in pixels; taller than wide is portrait\n"
+           "  --size WxH     screen size in pixels; taller than wide is portrait (a window the display\n"
+           "                 has no room for shrinks to the largest of the same shape that fits)\n"
            "  --data-dir DIR where the preferences and statistics are kept\n"
-           "                 (default $XDG_DATA_HOME/gridstrikeduels or ~/.local/share/gridstrikeduels)\n"
+           "                 (default $XDG_DATA_HOME/gridstrikeduels or ~/.local/share/gridstrikeduels);\n"
+           "                 a file there that is damaged or not the game's is never changed\n"
            "  --seed S       seed of the random generator\n";
 }
 

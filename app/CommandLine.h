@@ -24,6 +24,10 @@ struct CommandLine {
     std::optional<std::filesystem::path> dataDir;
     std::string error;  // set when the arguments could not be read
 
+    // Each side of a screen size, in pixels.
+    static constexpr int kMinScreenSide = 64;
+    static constexpr int kMaxScreenSide = 8192;
+
     static CommandLine Parse(const std::vector<std::string>& args);
     static const char* Usage();
 };

@@ -52,18 +52,27 @@ int RunAutomation(const CommandLine& line) {
     gsd::Scene& scene = game.GetScene();
     if (line.headless) {
         gsd::SdlOffscreen offscreen(game.AssetRoot(), {});
-        // Text is measured with the font the screenshots paint it in.
-        std::string error;
-        gsd::SdlText* text = offscreen.Text(line.width, line.height, error);
-        if (text) scene.GetGui().SetTextMeasurer(text);
+        // Text is measured with the font the screenshots paint it in. The offscreen picture follows
+        // the screen's size and its text with it, so the measurer is taken again after each change.
+        gsd::SdlText* text = nullptr;
+        const auto measure = [&] {
+            std::string error;
+            text = offscreen.Text(scene.GetScreen().width, scene.GetScreen().height, error);
+            scene.GetGui().SetTextMeasurer(text);
+        };
+        measure();
         gsd::AutomationConsole console(
-            scene, {[&scene, text](float dt) {
+            scene, {[&](float dt) {
+                        measure();
                         scene.Step(dt);
                         if (text) text->EndFrame();
                     },
                     [&](const std::filesystem::path& file, std::string& failure) {
-                        return offscreen.SavePng(scene, file, failure);
-                    }});
+                        const bool saved = offscreen.SavePng(scene, file, failure);
+                        measure();
+                        return saved;
+                    },
+                    {}});
         console.Run(std::cin, std::cout);
         scene.GetGui().SetTextMeasurer(nullptr);
         return 0;
@@ -73,7 +82,8 @@ int RunAutomation(const CommandLine& line) {
         scene, {[&window](float dt) { window.StepFrame(dt); },
                 [&window](const std::filesystem::path& file, std::string& error) {
                     return window.SaveScreenshot(file, error);
-                }});
+                },
+                [&window](int width, int height) { window.Resize(width, height); }});
     console.Run(std::cin, std::cout);
     return 0;
 }

@@ -71,14 +71,14 @@ void ShipSetupScreen::Update() {
     GameController* controller = GameController::Instance();
     if (!controller || !StillSettingUp()) return;
     if (GetScene().GetInput().TouchCount() == 0)
-        FollowMouse();
+        FollowMouse(*controller);
     else
         FollowTouches(*controller);
     // The held ship follows the pointer although nothing else may change.
     if (placedShip) GetScene().RequestNextFrame();
 }
 
-void ShipSetupScreen::FollowMouse() {
+void ShipSetupScreen::FollowMouse(GameController& controller) {
     const Input& input = GetScene().GetInput();
     const Vector2 mouse = input.MousePosition();
     if (input.GetMouseButtonDown(Input::kLeftButton)) {
@@ -87,7 +87,14 @@ void ShipSetupScreen::FollowMouse() {
         PlaceShip(true, mouse);
         Release();
     }
-    if (input.MouseScrollDelta().y != 0.0f) {
+    // The right button turns the held ship as the wheel does, and otherwise the one under the
+    // pointer as a tap does.
+    const bool rightClick = input.GetMouseButtonDown(Input::kRightButton);
+    if (rightClick && !placedShip) {
+        if (Ship* ship = CheckShipTouch(mouse)) controller.ChangeShipOrientationIfPossible(*ship);
+        return;
+    }
+    if (rightClick || input.MouseScrollDelta().y != 0.0f) {
         if (!placedShip) return;
         placedShip->ChangeOrientation();
         PlaceShip(false, mouse);

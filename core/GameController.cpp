@@ -168,6 +168,7 @@ void GameController::Rematch() {
 }
 
 void GameController::Update() {
+    FollowScreenSize();
     if (gameState != GameState::Running) return;
     GetScene().RequestNextFrame();  // the clock and the turn pauses run on
     const float deltaTime = GetScene().DeltaTime();
@@ -248,9 +249,11 @@ void GameController::AfterMove() {
         SaveStats();
         return;
     }
+    // The hit clip is drawn only when heard: the shared generator also places fleets and aims the
+    // computer's shots, which must not depend on the sound setting.
     if (!lastShotHit)
         PlayClip(CLIP_MISS);
-    else
+    else if (mSound)
         PlayClip(GetScene().Rng().Range(0, 2) == 0 ? CLIP_HIT : CLIP_HIT_2);
     nextPlayerCountdown.Start();
 }

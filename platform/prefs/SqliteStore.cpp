@@ -118,21 +118,31 @@ SqliteStore::Opening SqliteStore::Open(const std::filesystem::path& file) {
     // An absolute path can never be mistaken for a "file:" URI.
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(file, error);
-    if (error) return {nullptr, OpenError(file, error.message())};
+    if (error) return {nullptr, OpenError(file, error.message()), Refusal::NotWritable};
 
     sqlite3* raw = nullptr;
     const int result = sqlite3_open_v2(absolute.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Connection connection(raw);
-    if (result != SQLITE_OK) return {nullptr, OpenError(absolute, DatabaseReason(raw))};
+    if (result != SQLITE_OK) {
+        // Something that is not a file stands where the store belongs.
+        const bool occupied =
+            std::filesystem::exists(absolute, error) && !std::filesystem::is_regular_file(absolute, error);
+        return {nullptr, OpenError(absolute, DatabaseReason(raw)),
+                occupied ? Refusal::NotAStore : Refusal::NotWritable};
+    }
     // SQLite quietly opens a write-protected file read-only; every later Set would fail.
-    if (sqlite3_db_readonly(raw, "main") == 1) return {nullptr, OpenError(absolute, "the file is read-only")};
+    if (sqlite3_db_readonly(raw, "main") == 1)
+        return {nullptr, OpenError(absolute, "the file is read-only"), Refusal::NotWritable};
 
     std::unique_ptr<SqliteStore> store(new SqliteStore(std::move(absolute), std::move(connection)));
-    if (std::string prepareError = store->Prepare(); !prepareError.empty()) return {nullptr, prepareError};
-    return {std::move(store), {}};
+    if (std::string contentError = store->CheckContent(); !contentError.empty())
+        return {nullptr, std::move(contentError), Refusal::NotAStore};
+    if (std::string prepareError = store->Prepare(); !prepareError.empty())
+        return {nullptr, std::move(prepareError), Refusal::NotWritable};
+    return {std::move(store), {}, Refusal::None};
 }
 
-std::string SqliteStore::Prepare() {
+std::string SqliteStore::CheckContent() {
     sqlite3* connection = mConnection.get();
     sqlite3_busy_timeout(connection, BUSY_WAIT_MS);
 
@@ -151,7 +161,11 @@ std::string SqliteStore::Prepare() {
         return OpenError(mFile, DatabaseReason(connection));
     if (columns != OUR_COLUMNS && objects != "0")
         return OpenError(mFile, "the database holds something other than preferences");
+    return {};
+}
 
+std::string SqliteStore::Prepare() {
+    sqlite3* connection = mConnection.get();
     std::string mode;
     if (!QueryText(connection, "PRAGMA journal_mode = WAL", mode)) return OpenError(mFile, DatabaseReason(connection));
     if (mode != "wal") return OpenError(mFile, "cannot use a WAL journal (the journal mode stays " + mode + ")");

@@ -21,9 +21,13 @@ namespace gsd {
 // which makes the values safe against a power loss too. Frame thread only.
 class SqliteStore final : public KeyValueStore {
 public:
+    // Why a file was not opened: it holds something other than a store (damaged, another
+    // program's, not a file), or the store cannot be created or written there.
+    enum class Refusal { None, NotAStore, NotWritable };
     struct Opening {
         std::unique_ptr<SqliteStore> store;  // empty when the file could not be used
         std::string error;                   // names the file; empty on success
+        Refusal refusal = Refusal::None;
     };
     using FailureHandler = std::function<void(const std::string& message)>;
 
@@ -65,6 +69,9 @@ private:
     using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
     SqliteStore(std::filesystem::path file, Connection connection);
+    // Reads the file, changing nothing: an error when it is not a store of ours.
+    std::string CheckContent();
+    // Sets the journal up, creates the table when new and prepares the statements.
     std::string Prepare();
 
     // Runs the lookup of a key holding a value of that kind; false when there is none.

@@ -166,6 +166,88 @@ TEST_F(GameSetupTest, TheMouseDragsAndTheWheelTurns) {
     EXPECT_EQ(destroyer.col, 7);
 }
 
+TEST_F(GameSetupTest, TheRightButtonTurnsTheShipUnderThePointer) {
+    Input& input = scene.GetInput();
+    const auto rightClick = [&](Vector2 at) {
+        input.MouseButton(Input::kRightButton, true, at);
+        scene.Step(kFrame);
+        input.MouseButton(Input::kRightButton, false, at);
+        scene.Step(kFrame);
+    };
+    Ship& cruiser = gc->ships[2];
+    gc->PlaceShip(cruiser, 2, 2, gc->myGridOffsetX, gc->myGridOffsetY);
+    scene.Step(kFrame);
+
+    rightClick(InsideSquare(2, 4));  // its tail
+    EXPECT_FALSE(cruiser.Horizontal());
+    EXPECT_EQ(std::make_pair(cruiser.row, cruiser.col), std::make_pair(2, 2)) << "it turns about its head";
+    rightClick(InsideSquare(7, 7));  // no ship there
+    EXPECT_FALSE(cruiser.Horizontal());
+
+    rightClick(InsideSquare(3, 2));
+    EXPECT_TRUE(cruiser.Horizontal());
+    gc->PlaceShip(gc->ships[4], 3, 1, gc->myGridOffsetX, gc->myGridOffsetY);
+    scene.Step(kFrame);
+    rightClick(InsideSquare(2, 2));
+    EXPECT_TRUE(cruiser.Horizontal()) << "turned down it would cover the destroyer";
+
+    // While the left button holds a ship, the right one turns the held ship, as the wheel does.
+    Ship& destroyer = gc->ships[5];
+    input.MouseButton(Input::kLeftButton, true, CenterOf(destroyer));
+    scene.Step(kFrame);
+    input.MouseMove(InsideSquare(6, 6));
+    rightClick(InsideSquare(6, 6));
+    input.MouseButton(Input::kLeftButton, false, InsideSquare(6, 6));
+    scene.Step(kFrame);
+    EXPECT_TRUE(destroyer.Placed());
+    EXPECT_FALSE(destroyer.Horizontal());
+    EXPECT_EQ(std::make_pair(destroyer.row, destroyer.col), std::make_pair(6, 6));
+}
+
+// The square buttons of the own grid as drawn in set-up, row by row.
+std::vector<UiRect> DrawnOwnSquares(BoardWorld& world) {
+    std::vector<UiRect> squares;
+    for (const GuiDrawItem* item : world.DrawnWhere([](const GuiDrawItem& i) {
+             return i.control == GuiControl::Button && i.depth == 2 && i.text.empty() && !i.image;
+         }))
+        squares.push_back(item->rect);
+    return squares;
+}
+
+TEST(GameSetupResizeTest, AResizedWindowKeepsTheFleetOnTheGridAsDrawnAndDropsLandWhereTheyAreDrawn) {
+    const struct Case {
+        BoardWorld::Size from, to;
+    } cases[] = {{{720, 1280}, {1080, 1920}}, {{1280, 720}, {1920, 1080}}, {{1080, 1920}, {720, 1280}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.to.width) + "x" + std::to_string(c.to.height));
+        BoardWorld world(c.from);
+        world.setup->Show();
+        world.scene.Step(0.0f);
+        GameController& gc = *world.gc;
+        gc.PlaceShip(gc.ships[0], 2, 1, gc.myGridOffsetX, gc.myGridOffsetY);
+
+        world.scene.GetScreen().width = c.to.width;
+        world.scene.GetScreen().height = c.to.height;
+        world.scene.Step(kFrame);
+        const std::vector<UiRect> squares = DrawnOwnSquares(world);
+        ASSERT_EQ(squares.size(), 100u);
+        const UiRect carrierSquare = squares[2 * 10 + 1];
+        EXPECT_EQ(std::make_pair(gc.ships[0].x, gc.ships[0].y),
+                  std::make_pair(static_cast<int>(carrierSquare.x), static_cast<int>(carrierSquare.y)));
+        EXPECT_EQ(std::make_pair(gc.ships[0].row, gc.ships[0].col), std::make_pair(2, 1));
+
+        Ship& four = gc.ships[1];
+        const UiRect target = squares[6 * 10 + 3];
+        world.scene.GetInput().Injector().Drag(
+            {static_cast<float>(four.x + four.width / 2), static_cast<float>(four.y + four.height / 2)},
+            {target.x + 5.0f, target.y + 5.0f}, 0.5);
+        world.PlayInput();
+        EXPECT_TRUE(four.Placed());
+        EXPECT_EQ(std::make_pair(four.row, four.col), std::make_pair(6, 3));
+        EXPECT_EQ(four.x, static_cast<int>(target.x));
+    }
+}
+
 TEST_F(GameSetupTest, RandomThenStartBeginsTheMatch) {
     ASSERT_TRUE(PressButton("Random"));
     for (const Ship& ship : gc->ships) EXPECT_TRUE(ship.Placed());

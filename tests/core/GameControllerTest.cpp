@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board_ui/BoardLayout.h"
 #include "board_ui/Gu.h"
 #include "shell/ErrorReporter.h"
 #include "shell/EventHandler.h"
@@ -345,6 +346,20 @@ TEST_F(GameControllerTest, SoundAndThemePreferencesAreStored) {
     EXPECT_EQ(Audio().TotalPlayed(), 0u) << "sound off plays nothing";
 }
 
+TEST_F(GameControllerTest, OnlyAHitHeardDrawsItsClipSoTheSoundSettingLeavesTheMatchAlone) {
+    for (const bool sound : {false, true}) {
+        SCOPED_TRACE(sound ? "sound on" : "sound off");
+        gc->SetSound(sound);
+        StartSingleplayer();
+        const Random before = scene.Rng();
+        ASSERT_TRUE(gc->OnOpponentSquarePressed(0, 0));  // a hit on the five-square ship
+        Random expected = before;
+        if (sound) expected.Range(0, 2);  // the one draw between the two hit clips
+        EXPECT_EQ(scene.Rng().NextU64(), expected.NextU64());
+        gc->Clear();
+    }
+}
+
 TEST_F(GameControllerTest, TurningTheScreenMovesTheGridsAndTheShipsWithThem) {
     PlaceFleetsInRows();
     scene.GetScreen().width = 1920;
@@ -359,6 +374,34 @@ TEST_F(GameControllerTest, TurningTheScreenMovesTheGridsAndTheShipsWithThem) {
     scene.GetScreen().height = 1920;
     EventHandler::ScreenOrientationChanged(ScreenUtil::Orientation::Portrait);
     EXPECT_EQ(gc->opponentGridOffsetX, 1920 - Gu::Dim(20) - 10 * gc->SquareSize()) << "a disabled controller hears nothing";
+}
+
+TEST_F(GameControllerTest, AResizedWindowLaysTheMatchOutAgainAndKeepsIt) {
+    const struct Case {
+        int width, height;
+    } cases[] = {{720, 1280}, {1080, 1920}, {1920, 1080}, {1280, 720}, {1920, 1080}};
+    StartSingleplayer();
+    ASSERT_TRUE(gc->OnOpponentSquarePressed(2, 1));
+    Advance(0.71f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        scene.GetScreen().width = c.width;
+        scene.GetScreen().height = c.height;
+        Advance(0.0f);
+        const BoardLayout expected = BoardLayout::Compute({c.width, c.height, 10, 0, false, true});
+        EXPECT_EQ(gc->SquareSize(), expected.squareSize);
+        EXPECT_EQ(std::make_pair(gc->myGridOffsetX, gc->myGridOffsetY),
+                  std::make_pair(expected.myGridOffsetX, expected.myGridOffsetY));
+        EXPECT_EQ(std::make_pair(gc->opponentGridOffsetX, gc->opponentGridOffsetY),
+                  std::make_pair(expected.opponentGridOffsetX, expected.opponentGridOffsetY));
+        EXPECT_EQ(std::make_pair(gc->ships[3].x, gc->ships[3].y),
+                  std::make_pair(expected.myGridOffsetX, expected.myGridOffsetY + 3 * expected.squareSize));
+        EXPECT_EQ(gc->opponentShips[2].y, expected.opponentGridOffsetY + 2 * expected.squareSize);
+        EXPECT_EQ(gc->gameState, State::Running);
+        EXPECT_EQ(gc->currentPlayer, 2);
+        EXPECT_EQ(gc->opponentSquareState(2, 1), GameController::SQUARE_HIT);
+        EXPECT_EQ(gc->opponentShips[2].hits, 1);
+    }
 }
 
 TEST_F(GameControllerTest, PlayerNamesOutsideTheTwoSlotsAreRefused) {

@@ -267,6 +267,18 @@ TEST_F(SdlWindowTest, TheWindowShapeSetsTheScreenAndAPostWakesTheIdleLoop) {
     EXPECT_TRUE(scene.QuitRequested());
 }
 
+TEST_F(SdlWindowTest, AResizeReachesTheScreenAtOnce) {
+    Scene scene;
+    SdlWindow window(scene, SdlWindowOptions{});
+    window.Resize(1080, 1920);
+    EXPECT_EQ(scene.GetScreen().width, 1080);
+    EXPECT_EQ(scene.GetScreen().height, 1920);
+    window.Resize(1280, 720);
+    ASSERT_TRUE(window.StepFrame(1.0f / 60.0f));
+    EXPECT_EQ(scene.GetScreen().width, 1280);
+    EXPECT_EQ(scene.GetScreen().orientation, Screen::DeviceOrientation::LandscapeLeft);
+}
+
 TEST_F(SdlWindowTest, EscapeIsTheBackKeyAndMouseClicksReachTheGui) {
     Scene scene;
     SdlWindow window(scene, SdlWindowOptions{});
