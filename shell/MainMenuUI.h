@@ -1,11 +1,12 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "core/MatchPorts.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Scene.h"
-#include <string>
 
 namespace gsd {
 
@@ -21,13 +22,24 @@ public:
 
     static MainMenuUI* Instance() { return CurrentInstance<MainMenuUI>(); }
 
+    // The build's store addresses.
+    struct StorePages {
+        std::string developerPage;  // the maker's page (URL_ANDROID_STORE_VARNEL_URL)
+        std::string appPage;        // this game's page (URL_ANDROID_STORE_APP_URL)
+    };
+
     UiObject& panel;
     std::array<std::string, 2> mSoundSprite;  // picture names: sound on, sound off
+    StorePages storePages;
 
     void Show();
     // SetupMenuPort: the set-up screens stop drawing once the match runs.
     void HideSetup() override;
     void Singleplayer();
+    void MoreGames();
+    void Rate();
+    // A desktop has no share sheet: the game's name and store page go to the clipboard.
+    void AndroidShare();
 
 protected:
     void Awake() override;
@@ -40,6 +52,8 @@ private:
     void InitPositions();
     void SwitchSound();
     void ShowSoundIcon();
+    void OpenStorePage(const std::string& url, std::string_view eventName);
+    void LogClicked(std::string_view eventName);
 
     UiObject& mMenu;
     UiObject& mBottom;
