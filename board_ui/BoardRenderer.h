@@ -10,6 +10,7 @@ namespace gsd {
 
 class GameController;
 class Gui;
+struct BoardPalette;
 
 // Draws the match controller's board with the immediate-mode GUI: both grids (the opponent's one
 // is the fire control), the ships, the match clock, the theme button and the remaining-ships
@@ -55,6 +56,7 @@ private:
     void DrawThemeButton();
 
     Gui& TheGui() const;
+    const BoardPalette& Palette() const;
 
     GameController& mController;
     GuiSkin mSkin;
