@@ -12,6 +12,7 @@
 #include "app/Simulation.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlOffscreen.h"
+#include "platform/sdl/SdlSystem.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace {
@@ -22,13 +23,17 @@ std::uint64_t FreshSeed() {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-gsd::GameScene::Options SceneOptions(const CommandLine& line, bool withSound) {
+gsd::GameScene::Options SceneOptions(const CommandLine& line, bool onDesktop) {
     gsd::GameScene::Options options;
     options.width = line.width;
     options.height = line.height;
     options.dataDir = line.dataDir;
     options.seed = line.seed.value_or(FreshSeed());
-    if (withSound) options.audio = std::make_unique<gsd::SdlAudio>(options.assetRoot);
+    if (onDesktop) {
+        options.audio = std::make_unique<gsd::SdlAudio>(options.assetRoot);
+        options.urlOpener = std::make_unique<gsd::SdlUrlOpener>();
+        options.clipboard = std::make_unique<gsd::SdlClipboard>();
+    }
     return options;
 }
 

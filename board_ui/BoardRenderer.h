@@ -13,6 +13,7 @@ namespace gsd {
 
 class GameController;
 class Gui;
+struct BoardPalette;
 
 // Draws the match controller's board with the immediate-mode GUI while the controller is enabled:
 // both grids (the opponent's one is the fire control), the ships, the match clock, the theme
@@ -71,6 +72,7 @@ private:
     void DrawThemeButton();
 
     Gui& TheGui() const;
+    const BoardPalette& Palette() const;
 
     GameController& mController;
     GuiSkin mSkin;

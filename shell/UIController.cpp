@@ -27,7 +27,8 @@ constexpr float kDeviceClassDiagonalInches = 7.0f;
 constexpr int kDeviceClassPixels = 1000;
 
 const UiColor kMenuTint{0.5019608f, 0.5019608f, 0.5019608f, 1.0f};
-const UiColor kWhiteThemeTint{1.0f, 1.0f, 1.0f, 0.1f};
+// Opaque: the window is black beneath the canvas, and the white theme's chart must stay light.
+const UiColor kWhiteThemeTint{1.0f, 1.0f, 1.0f, 1.0f};
 const UiColor kNormalThemeTint{1.0f, 1.0f, 1.0f, 0.8f};
 
 template <class ScreenComponent>

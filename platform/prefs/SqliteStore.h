@@ -18,7 +18,8 @@ namespace gsd {
 // Every Set is its own committed transaction, written to a WAL journal with synchronous=NORMAL:
 // when Set returns the commit is in the operating system's hands, so a killed process loses nothing,
 // yet no Set waits for the disk. Flush checkpoints the journal into the database file and syncs it,
-// which makes the values safe against a power loss too. Frame thread only.
+// which makes the values safe against a power loss too. A batch is one transaction: a process killed
+// before CommitBatch leaves the file as it was before BeginBatch. Frame thread only.
 class SqliteStore final : public KeyValueStore {
 public:
     // Why a file was not opened: it holds something other than a store (damaged, another
@@ -58,7 +59,15 @@ public:
     void DeleteKey(std::string_view key) override;
     void Flush() override;
 
+    // A batch that cannot start, or one of whose writes fails, is reported once and dropped as a
+    // whole: its remaining writes are skipped and CommitBatch stores nothing.
+    void BeginBatch() override;
+    void CommitBatch() override;
+    void RollbackBatch() override;
+
 private:
+    enum class Batch { None, Open, Failed };
+
     struct CloseConnection {
         void operator()(sqlite3* connection) const;
     };
@@ -81,9 +90,13 @@ private:
     template <class BindValue>
     void Upsert(std::string_view key, const char* kind, BindValue bindValue);
     void ReportFailure(const std::string& action) const;
+    bool Execute(const char* sql);
+    // After a write of the open batch failed: its transaction is undone and its later writes skipped.
+    void AbandonBatch();
 
     std::filesystem::path mFile;
     FailureHandler mOnFailure;
+    Batch mBatch = Batch::None;
     // Declared before the statements: they are finalized first, then the connection closes.
     Connection mConnection;
     Statement mSelect;

@@ -253,8 +253,8 @@ TEST_F(GameSetupTest, RandomThenStartBeginsTheMatch) {
     for (const Ship& ship : gc->ships) EXPECT_TRUE(ship.Placed());
     const GuiDrawItem* start = scene.GetGui().DrawList().FindButton("Start");
     ASSERT_NE(start, nullptr);
-    // Dim(300) x Dim(150) = 259 x 129, centred, Dim(20) = 17 above the grid.
-    EXPECT_EQ(start->rect, (UiRect{540 - 129, 656 - 129 - 17, 259, 129}));
+    // Dim(285) x Dim(135) = 246 x 116 like "Random", centred, Dim(20) = 17 above the grid.
+    EXPECT_EQ(start->rect, (UiRect{540 - 123, 656 - 116 - 17, 246, 116}));
 
     ASSERT_TRUE(PressButton("Start"));
     EXPECT_EQ(gc->gameState, GameController::GameState::Running);
@@ -281,6 +281,38 @@ TEST_F(GameSetupTest, ClearingTheMatchMidDragEndsTheSetUp) {
     EXPECT_EQ(setup->placedShip, nullptr);
     EXPECT_TRUE(DrawnWhere([](const GuiDrawItem& item) { return item.depth == 1; }).empty());
     EXPECT_FALSE(gc->ships[0].Placed());
+}
+
+TEST(GameSetupButtonsTest, StartAndRandomLookAlikeAndStandLevelInLandscape) {
+    const struct {
+        BoardWorld::Size size;
+        bool level;
+    } cases[] = {{{1080, 1920}, false}, {{720, 1280}, false}, {{1280, 720}, true},
+                 {{1920, 1080}, true},  {{2560, 1440}, true}, {{1024, 600}, true}};
+    for (const auto& c : cases) {
+        const std::string where = std::to_string(c.size.width) + "x" + std::to_string(c.size.height);
+        BoardWorld world(c.size);
+        world.setup->Show();
+        world.scene.Step(0.0f);
+        ASSERT_TRUE(world.PressButton("Random")) << where;
+        const GuiDrawList& drawn = world.scene.GetGui().DrawList();
+        const GuiDrawItem* start = drawn.FindButton("Start");
+        const GuiDrawItem* random = drawn.FindButton("Random");
+        ASSERT_TRUE(start && random) << where;
+        EXPECT_EQ(start->rect.width, random->rect.width) << where;
+        EXPECT_EQ(start->rect.height, random->rect.height) << where;
+        ASSERT_FALSE(drawn.Runs(*start).empty());
+        ASSERT_FALSE(drawn.Runs(*random).empty());
+        EXPECT_EQ(drawn.Runs(*start)[0].fontSize, drawn.Runs(*random)[0].fontSize) << where;
+        EXPECT_EQ(start->fill, random->fill) << where;
+        if (c.level) {
+            EXPECT_EQ(start->rect.y, random->rect.y) << where;
+        }
+        EXPECT_GE(start->rect.y, 0.0f) << where << ": on screen";
+        EXPECT_LE(start->rect.Bottom(), static_cast<float>(world.gc->myGridOffsetY)) << where << ": above the grid";
+        const UiRect overlap = start->rect.Intersect(random->rect);
+        EXPECT_TRUE(overlap.width <= 0.0f || overlap.height <= 0.0f) << where << ": the two never overlap";
+    }
 }
 
 }  // namespace

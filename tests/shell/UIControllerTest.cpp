@@ -116,7 +116,7 @@ TEST_F(UIControllerTest, TheBackgroundFollowsTheScreenTheThemeAndTheOrientation)
     game->SetTheme(GameController::GameTheme::White);
     controller->SetBgPanelImage(1);
     EXPECT_EQ(image.Texture(), "bg_game_white_portrait");
-    EXPECT_EQ(image.Color(), (UiColor{1.0f, 1.0f, 1.0f, 0.1f}));
+    EXPECT_EQ(image.Color(), (UiColor{1.0f, 1.0f, 1.0f, 1.0f})) << "the light chart is opaque: nothing dark shows through";
 
     scene->GetScreen().width = 1920;
     scene->GetScreen().height = 1080;

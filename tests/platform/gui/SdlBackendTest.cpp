@@ -19,6 +19,7 @@
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/FramePacer.h"
 #include "platform/sdl/SdlOffscreen.h"
+#include "platform/sdl/SdlSystem.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlWindow.h"
 #include "tests/platform/gui/PngPicture.h"
@@ -277,6 +278,15 @@ TEST_F(SdlWindowTest, AResizeReachesTheScreenAtOnce) {
     ASSERT_TRUE(window.StepFrame(1.0f / 60.0f));
     EXPECT_EQ(scene.GetScreen().width, 1280);
     EXPECT_EQ(scene.GetScreen().orientation, Screen::DeviceOrientation::LandscapeLeft);
+}
+
+TEST_F(SdlWindowTest, TheDesktopClipboardHoldsWhatTheGameCopied) {
+    SdlClipboard clipboard;
+    ASSERT_TRUE(clipboard.SetText("Grid Strike Duels: https://store.example/app \xe2\x9a\x93"));
+    EXPECT_EQ(clipboard.Text(), "Grid Strike Duels: https://store.example/app \xe2\x9a\x93");
+    char* seen = SDL_GetClipboardText();
+    EXPECT_STREQ(seen, "Grid Strike Duels: https://store.example/app \xe2\x9a\x93") << "what other programs see";
+    SDL_free(seen);
 }
 
 TEST_F(SdlWindowTest, EscapeIsTheBackKeyAndMouseClicksReachTheGui) {
