@@ -45,6 +45,10 @@ BoardRenderer::BoardRenderer(GameController& controller) : mController(controlle
     mPictureButtonStyle.alignment = UiAlignment::MiddleCenter;
 }
 
+BoardRenderer::~BoardRenderer() { GetScene().UnregisterInstance(this); }
+
+void BoardRenderer::Awake() { GetScene().RegisterInstance(this); }
+
 void BoardRenderer::Start() { SetSquaresStyles(); }
 
 void BoardRenderer::SetSquaresStyles() {

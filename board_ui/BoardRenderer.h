@@ -6,6 +6,7 @@
 
 #include "core/SquareGrid.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Scene.h"
 #include "platform/gui/GuiStyle.h"
 #include "platform/gui/Texture.h"
 
@@ -22,6 +23,9 @@ struct BoardPalette;
 class BoardRenderer : public Component {
 public:
     explicit BoardRenderer(GameController& controller);
+    ~BoardRenderer() override;
+
+    static BoardRenderer* Instance() { return CurrentInstance<BoardRenderer>(); }
 
     // Board pictures; one left null draws as nothing.
     const Texture* squareTex = nullptr;
@@ -55,6 +59,7 @@ public:
     GuiStyle destroyedStyle;
 
 protected:
+    void Awake() override;
     void Start() override;
 
 private:

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/GameScene.h"
+#include "board_ui/BoardRenderer.h"
 #include "core/GameController.h"
 #include "platform/sdl/SdlOffscreen.h"
 #include "tests/platform/gui/PngPicture.h"
@@ -53,7 +54,7 @@ public:
     void PressThemeButton() {
         Scene& scene = mGame.GetScene();
         for (const GuiDrawItem& item : scene.GetGui().DrawList().Items())
-            if (item.image == Controller().themeSwitchTex) scene.GetInput().Injector().Press(item.rect);
+            if (item.image == BoardRenderer::Instance()->themeSwitchTex) scene.GetInput().Injector().Press(item.rect);
         while (scene.GetInput().Injector().Busy()) Frame();
         Frame();
     }
