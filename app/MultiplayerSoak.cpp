@@ -68,7 +68,8 @@ public:
     std::map<std::string, int> byKind;
 
     void Report(std::string_view script, std::string_view method, std::string_view message, bool) override {
-        ++byKind[std::string(script) + "." + std::string(method) + ": " + std::string(message.substr(0, message.find(';')))];
+        const std::string_view tag = message.substr(0, message.find(';'));
+        ++byKind[std::string(script) + "." + std::string(method) + ": " + std::string(tag)];
     }
 };
 
@@ -202,8 +203,7 @@ class SoakGroup {
 public:
     SoakGroup(const MultiplayerSoakOptions& options, int group, int sessions, const std::filesystem::path& sceneDir)
         : mNetwork(NetworkConfig(options, group)),
-          // Near a loss of 1 the limit outgrows any run; it stays a number of frames.
-          mStallFrames(static_cast<long long>(std::min(std::ceil(MultiplayerSoakStallLimit(options) / FRAME_TIME), 1e18))),
+          mStallFrames(StallFrames(options)),
           mSessionsLeft(sessions) {
         const std::string suffix = "-" + std::to_string(group + 1);
         for (int device = 0; device <= options.clients; ++device) {
@@ -245,6 +245,11 @@ public:
 
 private:
     enum class Phase { Initializing, Hosting, Searching, Joining, Playing, Leaving, Done };
+
+    // Near a loss of 1 the limit outgrows any run; it stays a number of frames.
+    static long long StallFrames(const MultiplayerSoakOptions& options) {
+        return static_cast<long long>(std::min(std::ceil(MultiplayerSoakStallLimit(options) / FRAME_TIME), 1e18));
+    }
 
     static SimulatedWifiConfig NetworkConfig(const MultiplayerSoakOptions& options, int group) {
         SimulatedWifiConfig config;
@@ -547,7 +552,8 @@ double MultiplayerSoakStallLimit(const MultiplayerSoakOptions& options) {
 
 MultiplayerSoakResult RunMultiplayerSoak(const MultiplayerSoakOptions& options) {
     if (options.sessions < 0) throw std::invalid_argument("the number of sessions must be 0 or more");
-    if (options.clients != 1 && options.clients != 2) throw std::invalid_argument("the number of clients must be 1 or 2");
+    if (options.clients != 1 && options.clients != 2)
+        throw std::invalid_argument("the number of clients must be 1 or 2");
     if (!(options.loss >= 0.0 && options.loss <= 1.0)) throw std::invalid_argument("the loss must be from 0 to 1");
     if (!(options.duplicate >= 0.0 && options.duplicate <= 1.0))
         throw std::invalid_argument("the duplication must be from 0 to 1");

@@ -61,7 +61,8 @@ TEST(MultiplayerSoakTest, ASessionThatCannotMoveOnIsCutAndCountsAsFailed) {
     EXPECT_GT(plain, 0.0);
     EXPECT_GT(MultiplayerSoakStallLimit({.clients = 1, .loss = 0.3}), plain);
     EXPECT_GT(MultiplayerSoakStallLimit({.clients = 1, .delayMs = 1000}), plain);
-    EXPECT_GT(MultiplayerSoakStallLimit({.clients = 2, .loss = 0.5}), MultiplayerSoakStallLimit({.clients = 1, .loss = 0.5}));
+    EXPECT_GT(MultiplayerSoakStallLimit({.clients = 2, .loss = 0.5}),
+              MultiplayerSoakStallLimit({.clients = 1, .loss = 0.5}));
 }
 
 TEST(MultiplayerSoakTest, PrintsTwoLinesOfFigures) {
