@@ -12,14 +12,14 @@
 
 namespace gsd {
 
-// What a soak run watches on one device's radio, per session.
+// What a soak run watches on one device's radio. Both counts run over all sessions.
 class RadioWatch {
 public:
     // Texts the delivery layer sent again: a game text (neither a confirmation nor a ping or its
-    // answer) that this device had already sent in the current session. Frame thread.
+    // answer) that this device had already sent in the same session. Frame thread.
     std::uint64_t Repeats() const { return mRepeats; }
-    // Texts this device heard for the first time in the current session: the session moves on.
-    // Any thread.
+    // Texts this device heard that it had not heard before in the same session, a sign that the
+    // session moves on. Any thread.
     std::uint64_t NewTextsHeard() const { return mNewTextsHeard.load(); }
 
     void NewSession();
