@@ -17,6 +17,7 @@ struct CommandLine {
     int clients = 1;
     double loss = 0.0;
     int delayMs = 0;
+    double duplicate = 0.0;
     std::optional<std::uint64_t> seed;  // none: a fresh one each run (simulations default to 1)
     int width = 720;
     int height = 1280;

@@ -128,9 +128,15 @@ std::optional<std::string> Multiplayer::HostId() const {
 
 bool Multiplayer::allParticipantsReadyToPlay() const {
     if (!mMyParticipant || !mMyParticipant->readyToPlay) return false;
-    return std::all_of(mParticipants.begin(), mParticipants.end(), [](const MultiplayerParticipant& p) {
-        return p.status != Status::Connected || p.readyToPlay;
-    });
+    // A participant without a player slot only watches: nobody waits for it, and without a player
+    // still connected there is nobody to play.
+    bool opponent = false;
+    for (const MultiplayerParticipant& p : mParticipants) {
+        if (p.status != Status::Connected || p.selectedPlayerId <= 0) continue;
+        if (!p.readyToPlay) return false;
+        opponent = true;
+    }
+    return opponent;
 }
 
 // --- match lifetime

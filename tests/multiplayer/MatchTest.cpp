@@ -246,6 +246,32 @@ TEST_F(MatchFixture, BothGamesStartWhenBothAreReadyAndEndAlikeThenRematch) {
     EXPECT_TRUE(client.errors.reports.empty()) << client.errors.reports[0].message;
 }
 
+// A second client has no player slot: the players do not wait for it, and it is nobody's opponent.
+TEST_F(MatchFixture, ASecondClientOnlyWatches) {
+    MatchDevice& host = HostWithClients(2);
+    MatchDevice& player = Client(1);
+    MatchDevice& watcher = Client(2);
+    StartMatch(host);
+    Ready(host);
+    Ready(player);
+    Frames(20);
+    EXPECT_EQ(host.game->gameState, GameState::Running);
+    EXPECT_EQ(player.game->gameState, GameState::Running);
+    EXPECT_NE(watcher.game->gameState, GameState::Running);
+    EXPECT_EQ(watcher.match->state, MatchState::Connected);
+}
+
+TEST_F(MatchFixture, WithOnlyAWatcherLeftNoGameStarts) {
+    MatchDevice& host = HostWithClients(2);
+    MatchDevice& player = Client(1);
+    StartMatch(host);
+    Ready(host);
+    player.Do([&] { player.match->LeaveMatch(); });
+    Frames(10);
+    EXPECT_EQ(host.match->ConnectedParticipantsCount(), 1);
+    EXPECT_NE(host.game->gameState, GameState::Running);
+}
+
 TEST_F(MatchFixture, HostStartsGameAndChatReachTheClient) {
     MatchDevice& host = HostWithClients(1);
     MatchDevice& client = Client(1);
@@ -377,8 +403,8 @@ TEST_F(MatchFixture, ParticipantLeavingAStartedMatchStaysDisconnected) {
     Ready(host);
     Ready(player);
     Frames(20);
-    EXPECT_NE(host.game->gameState, GameState::Running);
-    EXPECT_NE(player.game->gameState, GameState::Running);
+    ASSERT_EQ(host.game->gameState, GameState::Running);
+    ASSERT_EQ(player.game->gameState, GameState::Running);
     watcher.Do([&] { watcher.match->LeaveMatch(); });
     Frames(10);
     ASSERT_EQ(host.match->Participants().size(), 2u);
