@@ -1,11 +1,16 @@
 #include "app/AutomationConsole.h"
 
+#include <charconv>
 #include <cmath>
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "app/AutomationLobby.h"
+#include "app/CommandLine.h"
 #include "app/Json.h"
 #include "core/GameController.h"
 #include "platform/engine/Scene.h"
@@ -77,6 +82,50 @@ std::string Rest(std::istringstream& words) {
     return rest;
 }
 
+// The words after the command word.
+std::vector<std::string> Arguments(std::istringstream& words) {
+    std::vector<std::string> arguments;
+    for (std::string word; words >> word;) arguments.push_back(word);
+    return arguments;
+}
+
+// A whole word as a number; a fraction for a whole number, "nan" or "inf" is none.
+template <class Number>
+bool ReadNumber(const std::string& word, Number& out) {
+    Number value{};
+    const char* end = word.data() + word.size();
+    const auto result = std::from_chars(word.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end) return false;
+    if constexpr (std::is_floating_point_v<Number>)
+        if (!std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
+
+std::string FramesUsage() {
+    std::ostringstream usage;
+    usage << "usage: frames N [DT] (N from 0 to " << AutomationConsole::kMaxFrames << ", DT from 0 to "
+          << AutomationConsole::kMaxFrameTime << " seconds)";
+    return usage.str();
+}
+
+std::string WaitUsage() {
+    std::ostringstream usage;
+    usage << "usage: wait SECONDS (from 0 to " << AutomationConsole::kMaxWaitSeconds << ")";
+    return usage.str();
+}
+
+std::string DragUsage() {
+    std::ostringstream usage;
+    usage << "usage: drag X1 Y1 X2 Y2 [SECONDS] (from 0 to " << AutomationConsole::kMaxDragSeconds << ")";
+    return usage.str();
+}
+
+std::string ResizeUsage() {
+    return "usage: resize W H (each side from " + std::to_string(CommandLine::kMinScreenSide) + " to " +
+           std::to_string(CommandLine::kMaxScreenSide) + " pixels)";
+}
+
 }  // namespace
 
 AutomationConsole::AutomationConsole(Scene& scene, Frames frames) : mScene(scene), mFrames(std::move(frames)) {}
@@ -114,9 +163,12 @@ std::string AutomationConsole::Execute(std::string_view line, bool& quit) {
         }
         if (command == "drag") {
             float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            if (!numbers(x1, y1, x2, y2)) return Failure("usage: drag X1 Y1 X2 Y2 [SECONDS]");
+            if (!numbers(x1, y1, x2, y2)) return Failure(DragUsage());
+            const std::vector<std::string> rest = Arguments(words);
             double seconds = 0.3;
-            if (!(words >> seconds)) seconds = 0.3;
+            if (rest.size() > 1 || (rest.size() == 1 && !ReadNumber(rest[0], seconds)) || seconds < 0.0 ||
+                seconds > kMaxDragSeconds)
+                return Failure(DragUsage());
             return Drag(x1, y1, x2, y2, seconds);
         }
         if (command == "fire") {
@@ -129,15 +181,33 @@ std::string AutomationConsole::Execute(std::string_view line, bool& quit) {
             return key == "back" ? BackKey() : Failure("usage: key back");
         }
         if (command == "frames") {
+            const std::vector<std::string> arguments = Arguments(words);
             int count = 0;
-            if (!numbers(count) || count < 0) return Failure("usage: frames N [DT]");
-            float deltaTime = kFrameTime;
-            if (!(words >> deltaTime)) deltaTime = kFrameTime;
-            return RunFrames(count, deltaTime);
+            double deltaTime = kFrameTime;
+            const bool read = (arguments.size() == 1 || arguments.size() == 2) && ReadNumber(arguments[0], count) &&
+                              (arguments.size() == 1 || ReadNumber(arguments[1], deltaTime));
+            if (!read || count < 0 || count > kMaxFrames || deltaTime < 0.0 || deltaTime > kMaxFrameTime)
+                return Failure(FramesUsage());
+            return RunFrames(count, static_cast<float>(deltaTime));
         }
         if (command == "wait") {
+            const std::vector<std::string> arguments = Arguments(words);
             double seconds = 0;
-            return numbers(seconds) && seconds >= 0 ? Wait(seconds) : Failure("usage: wait SECONDS");
+            if (arguments.size() != 1 || !ReadNumber(arguments[0], seconds) || seconds < 0.0 ||
+                seconds > kMaxWaitSeconds)
+                return Failure(WaitUsage());
+            return Wait(seconds);
+        }
+        if (command == "resize") {
+            const std::vector<std::string> arguments = Arguments(words);
+            int width = 0, height = 0;
+            const auto side = [](int v) {
+                return v >= CommandLine::kMinScreenSide && v <= CommandLine::kMaxScreenSide;
+            };
+            if (arguments.size() != 2 || !ReadNumber(arguments[0], width) || !ReadNumber(arguments[1], height) ||
+                !side(width) || !side(height))
+                return Failure(ResizeUsage());
+            return Resize(width, height);
         }
     } catch (const std::exception& e) {
         return Failure(e.what());
@@ -203,8 +273,23 @@ std::string AutomationConsole::RunFrames(int count, float deltaTime) {
 
 std::string AutomationConsole::Wait(double seconds) {
     const double until = mScene.Time() + seconds;
-    while (mScene.Time() < until) mFrames.step(static_cast<float>(std::min<double>(kFrameTime, until - mScene.Time())));
+    // Counted as well: a remainder too small to move a late clock must not hold the answer back.
+    const auto frames = static_cast<long>(std::ceil(seconds / kFrameTime)) + 1;
+    for (long i = 0; i < frames && mScene.Time() < until; ++i)
+        mFrames.step(static_cast<float>(std::min<double>(kFrameTime, until - mScene.Time())));
     return JsonObject().Add("ok", true).Add("time", mScene.Time()).Str();
+}
+
+std::string AutomationConsole::Resize(int width, int height) {
+    if (mFrames.resize) {
+        mFrames.resize(width, height);
+    } else {
+        mScene.GetScreen().width = width;
+        mScene.GetScreen().height = height;
+    }
+    mFrames.step(kFrameTime);  // laid out and drawn at the new size
+    const Screen& screen = mScene.GetScreen();
+    return JsonObject().Add("ok", true).AddRaw("screen", Pair(screen.width, screen.height)).Str();
 }
 
 std::string AutomationConsole::State() {

@@ -18,6 +18,8 @@ public:
     struct Frames {
         std::function<void(float deltaTime)> step;  // one frame: headless stepping, or a painted window frame
         std::function<bool(const std::filesystem::path& file, std::string& error)> screenshot;
+        // A window asks for that size in pixels; none (headless): the screen takes it at once.
+        std::function<void(int width, int height)> resize;
     };
 
     AutomationConsole(Scene& scene, Frames frames);
@@ -28,6 +30,12 @@ public:
     void Run(std::istream& in, std::ostream& out);
 
     static constexpr float kFrameTime = 1.0f / 60.0f;
+    // What one command may ask for: ten minutes of frames at 60 per second, frames of at most a
+    // second, waits of at most ten minutes of game time and drags of at most half a minute.
+    static constexpr int kMaxFrames = 36000;
+    static constexpr double kMaxFrameTime = 1.0;
+    static constexpr double kMaxWaitSeconds = 600.0;
+    static constexpr double kMaxDragSeconds = 30.0;  // well within the frames a gesture may take
 
 private:
     std::string Click(std::string_view path);
@@ -38,6 +46,7 @@ private:
     std::string BackKey();
     std::string RunFrames(int count, float deltaTime);
     std::string Wait(double seconds);
+    std::string Resize(int width, int height);
     std::string State();
     std::string Text(std::string_view path);
     std::string List(std::string_view path);

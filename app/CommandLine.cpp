@@ -13,14 +13,15 @@ bool ParseNumber(std::string_view text, Number& out) {
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-// "WxH" with both sides from 64 to 8192 pixels.
+// "WxH" with both sides within the screen side limits.
 bool ParseSize(std::string_view text, int& width, int& height) {
     const std::size_t x = text.find('x');
     if (x == std::string_view::npos) return false;
     int w = 0;
     int h = 0;
     if (!ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
-    if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+    const auto side = [](int v) { return v >= CommandLine::kMinScreenSide && v <= CommandLine::kMaxScreenSide; };
+    if (!side(w) || !side(h)) return false;
     width = w;
     height = h;
     return true;
@@ -32,21 +33,25 @@ const char* CommandLine::Usage() {
     return "usage: gridstrikeduels [--size WxH] [--data-dir DIR] [--seed S]\n"
            "       gridstrikeduels --automation [--headless] [--size WxH] [--data-dir DIR] [--seed S]\n"
            "       gridstrikeduels --simulate N [--seed S]\n"
-           "       gridstrikeduels --simulate-multiplayer N [--clients 1|2] [--loss P] [--delay-ms D] [--seed S]\n"
+           "       gridstrikeduels --simulate-multiplayer N [--clients 1|2] [--loss P] [--delay-ms D] [--duplicate P]\n"
+           "                       [--seed S]\n"
            "  (no mode)      open the game window (720x1280 unless --size says otherwise)\n"
            "  --automation   read one command per line on standard input, answer each with one JSON line\n"
            "  --headless     with --automation: no window, frames are stepped by the commands\n"
            "  --simulate N   play N single-player matches headless and let the computer sink N fleets,\n"
            "                 then print one line for each\n"
            "  --simulate-multiplayer N\n"
-           "                 play N Wi-Fi Direct matches between two simulated devices, or with --clients 2\n"
-           "                 let a host and two clients meet N times and chat, then print one line\n"
-           "  --clients C    1 (a match) or 2 (a meeting with chat)\n"
+           "                 play N Wi-Fi Direct matches between simulated devices that chat meanwhile,\n"
+           "                 then print two lines of figures\n"
+           "  --clients C    1, or 2: a second client watches the match and chats\n"
            "  --loss P       probability from 0 to 1 that the simulated network loses a text\n"
            "  --delay-ms D   mean delay of a text in milliseconds (0 to 60000), jitter half of it, order kept\n"
-           "  --size WxH     screen size in pixels; taller than wide is portrait\n"
+           "  --duplicate P  probability from 0 to 1 that the simulated network delivers a text twice\n"
+           "  --size WxH     screen size in pixels; taller than wide is portrait (a window the display\n"
+           "                 has no room for shrinks to the largest of the same shape that fits)\n"
            "  --data-dir DIR where the preferences and statistics are kept\n"
-           "                 (default $XDG_DATA_HOME/gridstrikeduels or ~/.local/share/gridstrikeduels)\n"
+           "                 (default $XDG_DATA_HOME/gridstrikeduels or ~/.local/share/gridstrikeduels);\n"
+           "                 a file there that is damaged or not the game's is never changed\n"
            "  --seed S       seed of the random generator\n";
 }
 
@@ -81,6 +86,11 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         } else if (arg == "--delay-ms") {
             if (!hasValue || !ParseNumber(args[++i], line.delayMs) || line.delayMs < 0 || line.delayMs > 60000)
                 return fail("--delay-ms needs a whole number of milliseconds from 0 to 60000");
+            multiplayerOption = arg;
+        } else if (arg == "--duplicate") {
+            if (!hasValue || !ParseNumber(args[++i], line.duplicate) ||
+                !(line.duplicate >= 0.0 && line.duplicate <= 1.0))
+                return fail("--duplicate needs a probability from 0 to 1 (e.g. 0.1)");
             multiplayerOption = arg;
         } else if (arg == "--automation") {
             line.mode = Mode::Automation;

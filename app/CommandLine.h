@@ -17,12 +17,17 @@ struct CommandLine {
     int clients = 1;
     double loss = 0.0;
     int delayMs = 0;
+    double duplicate = 0.0;
     std::optional<std::uint64_t> seed;  // none: a fresh one each run (simulations default to 1)
     int width = 720;
     int height = 1280;
     bool headless = false;
     std::optional<std::filesystem::path> dataDir;
     std::string error;  // set when the arguments could not be read
+
+    // Each side of a screen size, in pixels.
+    static constexpr int kMinScreenSide = 64;
+    static constexpr int kMaxScreenSide = 8192;
 
     static CommandLine Parse(const std::vector<std::string>& args);
     static const char* Usage();

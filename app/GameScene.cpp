@@ -82,6 +82,8 @@ GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures
     sceneOptions.seed = options.seed;
     sceneOptions.store = std::move(opening.store);
     sceneOptions.audio = std::move(options.audio);
+    sceneOptions.urlOpener = std::move(options.urlOpener);
+    sceneOptions.clipboard = std::move(options.clipboard);
     sceneOptions.screen.width = options.width;
     sceneOptions.screen.height = options.height;
     mScene = std::make_unique<Scene>(std::move(sceneOptions));
@@ -134,6 +136,7 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     uiController.bgSprites = {"bg_menu", "bg_game_normal", "bg_game_white"};
     auto& mainMenu = scene.AddComponent<MainMenuUI>(ui);
     mainMenu.mSoundSprite = {"icon_sound_on", "icon_sound_off"};
+    mainMenu.storePages = {settings.urlAndroidStoreVarnelUrl, settings.urlAndroidStoreAppUrl};
     scene.AddComponent<GameSetupUI>(ui);
     scene.AddComponent<MultiplayerGameSetupUI>(ui);
     scene.AddComponent<GameUI>(ui);

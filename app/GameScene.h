@@ -29,6 +29,8 @@ public:
         std::uint64_t seed = 1;
         std::filesystem::path assetRoot = DefaultAssetRoot();
         std::unique_ptr<AudioOutput> audio;  // none: silent (headless)
+        std::unique_ptr<UrlOpener> urlOpener;  // none: addresses are kept, not opened (headless)
+        std::unique_ptr<Clipboard> clipboard;  // none: a clipboard of this process (headless)
     };
 
     // Throws std::runtime_error with a message naming the file, setting or scene path at fault.

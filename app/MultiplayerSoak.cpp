@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "app/AutoPlayer.h"
@@ -17,9 +18,12 @@
 #include "core/GameController.h"
 #include "multiplayer/Chat.h"
 #include "multiplayer/ColorPicker.h"
-#include "multiplayer/MatchHooks.h"
+#include "multiplayer/GameMessageDispatcher.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerCommunication.h"
+#include "multiplayer/MultiplayerMessage.h"
+#include "multiplayer/MultiplayerMessageProcessing.h"
+#include "multiplayer/ReceivedMessage.h"
 #include "platform/engine/Scene.h"
 #include "platform/plugins/PluginRegistry.h"
 #include "platform/plugins/wifip2p/SimulatedWifiNetwork.h"
@@ -33,22 +37,23 @@ namespace gsd {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using State = MultiplayerMatch::State;
+using Keys = MultiplayerMessage;
 
-constexpr float FRAME_TIME = 0.1f;
+constexpr std::chrono::milliseconds FRAME{100};
+constexpr float FRAME_TIME = static_cast<float>(FRAME.count()) / 1000.0f;
 // Groups of devices playing side by side, each on its own network.
 constexpr int MAX_GROUPS = 50;
 constexpr int CHAT_LINES_PER_DEVICE = 4;
-constexpr int CHAT_LINE_INTERVAL_FRAMES = 3;
-// Beyond these (game time: a tenth of a second each) a step is stuck and the session failed.
-constexpr long long SETUP_FRAME_LIMIT = 3'000;
-constexpr long long MATCH_FRAME_LIMIT = 40'000;
-constexpr long long CHAT_FRAME_LIMIT = 20'000;
-// A text still missing this long after its latest arrival time went down with a closed link.
-constexpr std::chrono::milliseconds ARRIVAL_MARGIN{500};
-// While the devices wait for the radio, frames only run when it has said something, or this often.
-constexpr std::chrono::milliseconds RADIO_WAIT_FRAME{20};
+// Once its match is under way each device sends a line this often, the devices a frame apart.
+constexpr long long CHAT_LINE_INTERVAL_FRAMES = 40;
+
+// The stall limit: a session that works waits that long for progress with at most this probability.
+constexpr double STALL_CUT_PROBABILITY = 1e-9;
+// A text may wait at its receiver behind this many others per device of the group, one a frame.
+constexpr int QUEUE_FRAMES_PER_DEVICE = 2;
+// The longest the game keeps quiet by itself: the pauses of a turn, the radio forming a group.
+constexpr double QUIET_SECONDS = 2.0 * MultiplayerCommunication::MESSAGE_TIMEOUT;
 
 std::uint64_t Mix(std::uint64_t seed, std::uint64_t a, std::uint64_t b) {
     std::uint64_t z = seed + 0x9e3779b97f4a7c15u * (a + 1) + 0xbf58476d1ce4e5b9u * (b + 1);
@@ -57,31 +62,41 @@ std::uint64_t Mix(std::uint64_t seed, std::uint64_t a, std::uint64_t b) {
     return z ^ (z >> 31);
 }
 
+// Counts the error reports by kind: script, method and the tag before any details.
 class CountingErrors : public ErrorReporter {
 public:
-    int count = 0;
-    std::string first;
+    std::map<std::string, int> byKind;
 
     void Report(std::string_view script, std::string_view method, std::string_view message, bool) override {
-        if (count++ == 0) first = std::string(script) + "." + std::string(method) + ": " + std::string(message);
+        const std::string_view tag = message.substr(0, message.find(';'));
+        ++byKind[std::string(script) + "." + std::string(method) + ": " + std::string(tag)];
     }
 };
 
-// Stands in the chat's slot for the dispatcher: notes every received line, then hands it on.
-class ChatLineRecorder : public MatchChat {
+// Stands in the dispatcher's slot: notes every text the delivery layer hands on, with its author,
+// then lets the game's dispatcher act on it.
+class DispatchRecorder : public GameMessageDispatcher {
 public:
-    explicit ChatLineRecorder(Chat& chat) : mChat(chat) {}
-    std::vector<std::string> received;
+    struct Dispatched {
+        std::string author;
+        int type;
+        std::string text;
+    };
 
-    void SetPanelVisibility(bool visible) override { mChat.SetPanelVisibility(visible); }
-    void AddMessage(const std::string& text) override {
-        received.push_back(text);
-        mChat.AddMessage(text);
+    explicit DispatchRecorder(const Scene& scene) : mScene(scene) {}
+
+    std::vector<Dispatched> dispatched;
+
+    void ProcessMessage(const std::string& message) override {
+        const auto* communication = mScene.Find<MultiplayerCommunication>();
+        const MessageReading reading = ReceivedMessage::Read(message, false);
+        dispatched.push_back({communication ? communication->DispatchedAuthor().value_or("") : "",
+                              reading.message ? reading.message->Type() : -1, message});
+        MultiplayerMessageProcessing::Instance().ProcessMessage(message);
     }
-    void Clear() override { mChat.Clear(); }
 
 private:
-    Chat& mChat;
+    const Scene& mScene;
 };
 
 // One device: a scene with the multiplayer stack, its bridge on the simulated radio, and a bot.
@@ -118,11 +133,10 @@ public:
         scene.AddComponent<MultiplayerColorPicker>(ui.Require("ChatUI"));
         wifi = &scene.AddComponent<WifiP2p>(mRegistry);
         player = &scene.AddComponent<AutoPlayer>();
-        mRecorder.emplace(*chat);
-        scene.RegisterInstance<MatchChat>(&*mRecorder);
+        mRecorder.emplace(scene);
+        scene.RegisterInstance<GameMessageDispatcher>(&*mRecorder);
         scene.Step(0.0f);  // starts the components
         wifi->Initialize();  // what the lobby does when it opens
-        mWatch.ReleaseHeldCalls();
     }
 
     template <class Code>
@@ -131,17 +145,39 @@ public:
         code();
     }
     void Step() { mScene->Step(FRAME_TIME); }
-    bool Idle() const { return mScene->Queue().Empty(); }
 
     const std::string& Name() const { return mName; }
     const std::string& Address() const { return mAddress; }
     const RadioWatch& Watch() const { return mWatch; }
-    void ReleaseRadioCalls() { mWatch.ReleaseHeldCalls(); }
     const CountingErrors& Errors() const { return mErrors; }
-    std::vector<std::string>& ReceivedLines() { return mRecorder->received; }
     void NewSession() {
-        mWatch.sentThisSession.clear();
-        mRecorder->received.clear();
+        mWatch.NewSession();
+        mRecorder->dispatched.clear();
+    }
+
+    // The chat lines received, in order.
+    std::vector<std::string> ChatLines() const {
+        std::vector<std::string> lines;
+        for (const auto& text : mRecorder->dispatched) {
+            if (text.type != Keys::TYPE_CHAT_MESSAGE) continue;
+            const MessageReading reading = ReceivedMessage::Read(text.text, false);
+            if (reading.message) lines.emplace_back(reading.message->First(Keys::CHAT_MESSAGE).value_or(""));
+        }
+        return lines;
+    }
+
+    // The shot texts received, in order; only those of that author when one is named.
+    std::vector<std::string> Shots(const std::optional<std::string>& author = std::nullopt) const {
+        std::vector<std::string> shots;
+        for (const auto& text : mRecorder->dispatched)
+            if (text.type == Keys::TYPE_SHOT_ON_POSITION && (!author || text.author == *author))
+                shots.push_back(text.text);
+        return shots;
+    }
+
+    std::string MyId() const {
+        const MultiplayerParticipant* me = match->MyParticipant();
+        return me ? me->id : std::string();
     }
 
     GameController* game = nullptr;
@@ -157,16 +193,17 @@ private:
     PluginRegistry mRegistry;
     RadioWatch mWatch;
     CountingErrors mErrors;
-    std::optional<ChatLineRecorder> mRecorder;
+    std::optional<DispatchRecorder> mRecorder;
     std::unique_ptr<Scene> mScene;  // last: it goes first, while all the above still stand
 };
 
-// A host and its clients on their own network, playing their sessions one after another.
+// A host and its clients on their own network, playing their sessions one after another: the host
+// and the first client play, a second client watches, and everyone chats.
 class SoakGroup {
 public:
     SoakGroup(const MultiplayerSoakOptions& options, int group, int sessions, const std::filesystem::path& sceneDir)
         : mNetwork(NetworkConfig(options, group)),
-          mArrivalLimit(std::chrono::milliseconds(options.delayMs + options.delayMs / 2) + ARRIVAL_MARGIN),
+          mStallFrames(StallFrames(options)),
           mSessionsLeft(sessions) {
         const std::string suffix = "-" + std::to_string(group + 1);
         for (int device = 0; device <= options.clients; ++device) {
@@ -180,48 +217,49 @@ public:
 
     bool Done() const { return mPhase == Phase::Done; }
 
-    // Steps every device once, unless a text is still on its way or the devices wait for the radio
-    // and it has said nothing yet. False when nothing was stepped.
-    bool Advance() {
-        if (Done() || !NetworkSettled()) return false;
-        const bool radioSilent = std::all_of(mDevices.begin(), mDevices.end(), [](const auto& d) { return d->Idle(); });
-        const Clock::time_point now = Clock::now();
-        if (WaitsForRadio() && radioSilent && now - mLastFrame < RADIO_WAIT_FRAME) return false;
-        mLastFrame = now;
+    // One frame: the network's time moves on by the frame time and what arrived meanwhile is handed
+    // to the devices, then every device steps and the bots act.
+    void Advance() {
+        if (Done()) return;
+        mNetwork.AdvanceTime(FRAME);
         for (auto& device : mDevices) device->Step();
-        ++mPhaseFrames;
+        ++mFrame;
         ++mMatchFrames;
+        NoteProgress();
         RunBots();
-        // What any device sent in this frame goes on the air now, when none can see it this frame.
-        for (auto& device : mDevices) device->ReleaseRadioCalls();
-        return true;
     }
 
     void AddTo(MultiplayerSoakResult& result) const {
-        result.matches += mResult.matches;
         result.completed += mResult.completed;
         result.consistent += mResult.consistent;
+        result.cut += mResult.cut;
         result.maxFrames = std::max(result.maxFrames, mResult.maxFrames);
+        result.longestStallSeconds = std::max(result.longestStallSeconds, mResult.longestStallSeconds);
         result.chatSent += mResult.chatSent;
         result.chatDeliveredOk += mResult.chatDeliveredOk;
         for (const auto& device : mDevices) {
-            result.repeats += static_cast<long long>(device->Watch().repeats);
-            if (device->Errors().count > 0 && result.firstErrorReport.empty())
-                result.firstErrorReport = device->Errors().first;
-            result.errorReports += device->Errors().count;
+            result.repeats += static_cast<long long>(device->Watch().Repeats());
+            for (const auto& [kind, count] : device->Errors().byKind) result.errorReports[kind] += count;
         }
     }
 
 private:
-    enum class Phase { Initializing, Hosting, Searching, Joining, Playing, Chatting, Leaving, Done };
+    enum class Phase { Initializing, Hosting, Searching, Joining, Playing, Leaving, Done };
+
+    // Near a loss of 1 the limit outgrows any run; it stays a number of frames.
+    static long long StallFrames(const MultiplayerSoakOptions& options) {
+        return static_cast<long long>(std::min(std::ceil(MultiplayerSoakStallLimit(options) / FRAME_TIME), 1e18));
+    }
 
     static SimulatedWifiConfig NetworkConfig(const MultiplayerSoakOptions& options, int group) {
         SimulatedWifiConfig config;
         config.seed = Mix(options.seed, static_cast<std::uint64_t>(group), 0xfeed);
         config.lossProbability = options.loss;
+        config.duplicateProbability = options.duplicate;
         config.meanDelayMs = options.delayMs;
         config.jitterMs = options.delayMs / 2;
         config.keepOrder = true;
+        config.steppedClock = true;
         return config;
     }
 
@@ -231,49 +269,30 @@ private:
         for (std::size_t i = 1; i < mDevices.size(); ++i) clients.push_back(mDevices[i].get());
         return clients;
     }
+    // The host plays the first client; a second client watches.
+    static constexpr std::size_t PLAYERS = 2;
+    SoakDevice* Watcher() { return mDevices.size() > PLAYERS ? mDevices[PLAYERS].get() : nullptr; }
 
-    // Until every client has its connection to the host, only the radio can move things on.
-    bool WaitsForRadio() {
-        if (mPhase == Phase::Joining) return !AllConnected();
-        return mPhase == Phase::Initializing || mPhase == Phase::Hosting || mPhase == Phase::Searching;
-    }
-
-    bool AllConnected() {
-        const auto clients = Clients();
-        return Host().match->ConnectedParticipantsCount() == static_cast<int>(clients.size()) &&
-               std::all_of(clients.begin(), clients.end(),
-                           [](const SoakDevice* client) { return client->match->state == State::MatchSetup; });
-    }
-
-    // Every text sent has arrived and been handed to its scene, or been lost.
-    bool NetworkSettled() {
-        const SimulatedWifiTraffic traffic = mNetwork.Traffic();
+    // Progress: some device heard a text it had not heard before in this session, or the session
+    // moved on to its next step.
+    void NoteProgress() {
         std::uint64_t heard = 0;
-        for (const auto& device : mDevices) heard += device->Watch().textsHeard.load();
-        const auto signedCount = [](std::uint64_t value) { return static_cast<long long>(value); };
-        long long onTheWay = signedCount(traffic.textsSent) - signedCount(traffic.textsLost) -
-                             signedCount(traffic.textsDelivered) - mTextsGone;
-        long long unheard = signedCount(traffic.textsDelivered) - signedCount(heard) - mTextsUnheard;
-        // A text given up for gone that arrived after all.
-        if (onTheWay < 0) mTextsGone += onTheWay, onTheWay = 0;
-        if (unheard < 0) mTextsUnheard += unheard, unheard = 0;
-        if (onTheWay == 0 && unheard == 0) {
-            mWaitingSince.reset();
-            return true;
-        }
-        const Clock::time_point now = Clock::now();
-        if (!mWaitingSince) mWaitingSince = now;
-        if (now - *mWaitingSince < mArrivalLimit) return false;
-        // Texts on a link that closed meanwhile never arrive.
-        mTextsGone += onTheWay;
-        mTextsUnheard += unheard;
-        mWaitingSince.reset();
-        return true;
+        for (const auto& device : mDevices) heard += device->Watch().NewTextsHeard();
+        if (heard == mTextsHeard) return;
+        mTextsHeard = heard;
+        Progressed();
     }
+    void Progressed() {
+        mResult.longestStallSeconds =
+            std::max(mResult.longestStallSeconds, static_cast<double>(mFrame - mProgressFrame) * FRAME_TIME);
+        mProgressFrame = mFrame;
+    }
+    bool Stalled() const { return mFrame - mProgressFrame > mStallFrames; }
 
     void Enter(Phase phase) {
         mPhase = phase;
         mPhaseFrames = 0;
+        Progressed();
     }
 
     void StartSession() {
@@ -282,16 +301,10 @@ private:
         for (auto& device : mDevices) device->NewSession();
         mReady.assign(mDevices.size(), false);
         mLinesSent.assign(mDevices.size(), 0);
-        mChatOpened = false;
-        if (Chatting())
-            mResult.chatSent += static_cast<int>(mDevices.size()) * CHAT_LINES_PER_DEVICE;
-        else
-            ++mResult.matches;
+        mResult.chatSent += static_cast<int>(mDevices.size()) * CHAT_LINES_PER_DEVICE;
         Enter(Phase::Hosting);
         Host().Do([&] { Host().wifi->CreateGroup(); });  // the lobby's host button
     }
-
-    bool Chatting() const { return mDevices.size() > 2; }
 
     void Leave() {
         for (auto& device : mDevices) device->Do([&] { device->match->LeaveMatch(); });
@@ -324,12 +337,12 @@ private:
     }
 
     void RunBots() {
-        const long long limit = mPhase == Phase::Playing ? MATCH_FRAME_LIMIT
-                                : mPhase == Phase::Chatting ? CHAT_FRAME_LIMIT
-                                                            : SETUP_FRAME_LIMIT;
-        if (mPhaseFrames > limit) {
+        ++mPhaseFrames;
+        if (Stalled()) {
+            // Nothing to leave: the devices cannot get ready for a session, or out of one.
             if (mPhase == Phase::Leaving || mPhase == Phase::Initializing) return Enter(Phase::Done);
-            if (mPhase == Phase::Chatting) CountChatLines();
+            ++mResult.cut;
+            if (mPhase == Phase::Playing) CountChatLines();
             return Leave();
         }
         switch (mPhase) {
@@ -369,9 +382,8 @@ private:
                     Host().match->StartMatch();
                 });
                 mMatchFrames = 0;
-                return Enter(Chatting() ? Phase::Chatting : Phase::Playing);
+                return Enter(Phase::Playing);
             case Phase::Playing: return Play();
-            case Phase::Chatting: return Talk();
             case Phase::Leaving:
                 if (std::all_of(mDevices.begin(), mDevices.end(),
                                 [](const auto& d) { return d->match->state == State::StandBy; }))
@@ -387,11 +399,18 @@ private:
         });
     }
 
-    // Each side places its fleet at random and presses play once its set-up screen is up; the
-    // bots fire until the match ends.
+    static bool Ended(const SoakDevice& device) {
+        return device.game->gameState == GameController::GameState::Ended;
+    }
+
+    // The players place their fleets at random and press play once their set-up screens are up, and
+    // their bots fire until the match ends; meanwhile everybody chats.
     void Play() {
-        if (Broken()) return Leave();
-        for (std::size_t i = 0; i < mDevices.size(); ++i) {
+        if (Broken()) {
+            CountChatLines();
+            return Leave();
+        }
+        for (std::size_t i = 0; i < PLAYERS; ++i) {
             SoakDevice& device = *mDevices[i];
             if (mReady[i] || device.match->state != State::Connected) continue;
             mReady[i] = true;
@@ -402,14 +421,11 @@ private:
                 device.match->SetMyParticipantReadyToPlay();
             });
         }
-        const GameController& host = *Host().game;
-        const GameController& client = *Clients().front()->game;
-        const auto ended = [](const GameController& game) { return game.gameState == GameController::GameState::Ended; };
-        if (!ended(host) || !ended(client)) return;
+        Talk();
+        if (!SessionOver()) return;
         ++mResult.completed;
-        if (host.mySquareState == client.opponentSquareState && host.opponentSquareState == client.mySquareState &&
-            host.GameResult() != client.GameResult())
-            ++mResult.consistent;
+        const bool chatOk = CountChatLines() == static_cast<int>(mDevices.size()) * CHAT_LINES_PER_DEVICE;
+        if (PlayersAgree() && WatcherSawEveryShot() && chatOk) ++mResult.consistent;
         mResult.maxFrames = std::max(mResult.maxFrames, mMatchFrames);
         Leave();
     }
@@ -417,45 +433,65 @@ private:
     std::string LineText(std::size_t device, int line) const {
         return "line " + std::to_string(line + 1) + " from " + mDevices[device]->Name();
     }
+    std::size_t ExpectedLines() const { return (mDevices.size() - 1) * CHAT_LINES_PER_DEVICE; }
 
-    // Every device opens its chat window and sends its lines, typed into the field and sent with
-    // the send button, one every few frames.
+    // A device opens its chat window, types its next line, sends it with the send button and closes
+    // the window again.
     void Talk() {
-        if (Broken()) {
-            CountChatLines();
-            return Leave();
-        }
-        const bool allInSetup = std::all_of(mDevices.begin(), mDevices.end(),
-                                            [](const auto& d) { return d->match->state == State::Connected; });
-        if (!allInSetup) return;
-        if (!mChatOpened) {
-            mChatOpened = true;
-            for (auto& device : mDevices)
-                device->Do([&] { device->chat->panel.Require("ChatButton").Require<UiButton>().Press(); });
-        }
         for (std::size_t i = 0; i < mDevices.size(); ++i) {
             SoakDevice& device = *mDevices[i];
-            if (mLinesSent[i] >= CHAT_LINES_PER_DEVICE || mPhaseFrames % CHAT_LINE_INTERVAL_FRAMES != 0) continue;
+            const long long due = (mLinesSent[i] + 1) * CHAT_LINE_INTERVAL_FRAMES + static_cast<long long>(i);
+            if (mLinesSent[i] >= CHAT_LINES_PER_DEVICE || mPhaseFrames < due ||
+                device.match->state != State::Connected)
+                continue;
             device.Do([&] {
+                UiButton& open = device.chat->panel.Require("ChatButton").Require<UiButton>();
+                open.Press();
                 UiObject& window = device.chat->panel.Require("Panel");
                 window.Require("Text").Require<UiInputField>().SetText(LineText(i, mLinesSent[i]));
                 window.Require("SendButton").Require<UiButton>().Press();
+                open.Press();
             });
             ++mLinesSent[i];
         }
-        const std::size_t expected = (mDevices.size() - 1) * CHAT_LINES_PER_DEVICE;
-        const bool allArrived = std::all_of(mDevices.begin(), mDevices.end(),
-                                            [&](const auto& d) { return d->ReceivedLines().size() >= expected; });
-        const bool allSent = std::all_of(mLinesSent.begin(), mLinesSent.end(),
-                                         [](int sent) { return sent == CHAT_LINES_PER_DEVICE; });
-        if (!allSent || !allArrived) return;
-        CountChatLines();
-        Leave();
+    }
+
+    // Both players see the end of the match, every line has been sent and reached the others, and a
+    // watcher has as many shots of each player as that player's opponent.
+    bool SessionOver() {
+        if (!Ended(*mDevices[0]) || !Ended(*mDevices[1])) return false;
+        if (std::any_of(mLinesSent.begin(), mLinesSent.end(), [](int sent) { return sent < CHAT_LINES_PER_DEVICE; }))
+            return false;
+        if (std::any_of(mDevices.begin(), mDevices.end(),
+                        [&](const auto& d) { return d->ChatLines().size() < ExpectedLines(); }))
+            return false;
+        const SoakDevice* watcher = Watcher();
+        if (!watcher) return true;
+        for (std::size_t shooter = 0; shooter < PLAYERS; ++shooter)
+            if (watcher->Shots(mDevices[shooter]->MyId()).size() < mDevices[1 - shooter]->Shots().size()) return false;
+        return true;
+    }
+
+    bool PlayersAgree() {
+        const GameController& host = *mDevices[0]->game;
+        const GameController& client = *mDevices[1]->game;
+        return host.mySquareState == client.opponentSquareState && host.opponentSquareState == client.mySquareState &&
+               host.GameResult() != client.GameResult();
+    }
+
+    // The watcher got each player's shots exactly as that player's opponent did: once each, in order.
+    bool WatcherSawEveryShot() {
+        const SoakDevice* watcher = Watcher();
+        if (!watcher) return true;
+        for (std::size_t shooter = 0; shooter < PLAYERS; ++shooter)
+            if (watcher->Shots(mDevices[shooter]->MyId()) != mDevices[1 - shooter]->Shots()) return false;
+        return true;
     }
 
     // A line counts when each other device got it exactly once, in its place among its sender's
-    // lines.
-    void CountChatLines() {
+    // lines. Returns how many of this session's lines count.
+    int CountChatLines() {
+        int ok = 0;
         for (std::size_t sender = 0; sender < mDevices.size(); ++sender) {
             const std::string prefix = "[" + mDevices[sender]->Name() + "]: ";
             for (int line = 0; line < CHAT_LINES_PER_DEVICE; ++line) {
@@ -464,42 +500,63 @@ private:
                 for (std::size_t receiver = 0; receiver < mDevices.size(); ++receiver) {
                     if (receiver == sender) continue;
                     std::vector<std::string> fromSender;
-                    for (const std::string& received : mDevices[receiver]->ReceivedLines())
+                    for (const std::string& received : mDevices[receiver]->ChatLines())
                         if (received.starts_with(prefix)) fromSender.push_back(received);
                     const bool once = std::count(fromSender.begin(), fromSender.end(), expected) == 1;
                     const bool inPlace = static_cast<std::size_t>(line) < fromSender.size() &&
                                          fromSender[static_cast<std::size_t>(line)] == expected;
                     everywhere = everywhere && once && inPlace;
                 }
-                mResult.chatDeliveredOk += everywhere;
+                ok += everywhere;
             }
         }
+        mResult.chatDeliveredOk += ok;
+        return ok;
     }
 
     SimulatedWifiNetwork mNetwork;  // first: it outlives the devices on it
     std::vector<std::unique_ptr<SoakDevice>> mDevices;
-    const Clock::duration mArrivalLimit;
-    std::optional<Clock::time_point> mWaitingSince;
-    Clock::time_point mLastFrame;
-    long long mTextsGone = 0;
-    long long mTextsUnheard = 0;
+    const long long mStallFrames;
 
     int mSessionsLeft;
     Phase mPhase = Phase::Initializing;
+    long long mFrame = 0;
     long long mPhaseFrames = 0;
     long long mMatchFrames = 0;
+    long long mProgressFrame = 0;
+    std::uint64_t mTextsHeard = 0;
     std::vector<bool> mReady;
     std::vector<int> mLinesSent;
-    bool mChatOpened = false;
     MultiplayerSoakResult mResult;
 };
 
 }  // namespace
 
+double MultiplayerSoakStallLimit(const MultiplayerSoakOptions& options) {
+    // One round: a text waits its time-out while it and the confirmations cross their hops (to the
+    // host and back; with a second client, from the host to it and back as well), each hop taking
+    // the longest delay and the texts queued before it at its receiver.
+    const int hops = options.clients == 1 ? 2 : 4;
+    const int devices = options.clients + 1;
+    const double longestDelay = (options.delayMs + options.delayMs / 2) / 1000.0;
+    const double hopSeconds = longestDelay + QUEUE_FRAMES_PER_DEVICE * devices * double{FRAME_TIME};
+    const double round = MultiplayerCommunication::MESSAGE_TIMEOUT + hops * hopSeconds;
+    // A round brings something new when every hop keeps its text; rounds fail independently. When
+    // nothing can get through, no number of rounds helps.
+    const double through = std::pow(1.0 - options.loss, hops);
+    const double rounds = through <= 0.0 || through >= 1.0
+                              ? 1.0
+                              : std::ceil(std::log(STALL_CUT_PROBABILITY) / std::log1p(-through));
+    return rounds * round + QUIET_SECONDS;
+}
+
 MultiplayerSoakResult RunMultiplayerSoak(const MultiplayerSoakOptions& options) {
     if (options.sessions < 0) throw std::invalid_argument("the number of sessions must be 0 or more");
-    if (options.clients != 1 && options.clients != 2) throw std::invalid_argument("the number of clients must be 1 or 2");
+    if (options.clients != 1 && options.clients != 2)
+        throw std::invalid_argument("the number of clients must be 1 or 2");
     if (!(options.loss >= 0.0 && options.loss <= 1.0)) throw std::invalid_argument("the loss must be from 0 to 1");
+    if (!(options.duplicate >= 0.0 && options.duplicate <= 1.0))
+        throw std::invalid_argument("the duplication must be from 0 to 1");
     if (options.delayMs < 0) throw std::invalid_argument("the delay must be 0 ms or more");
 
     const std::filesystem::path sceneDir = DefaultAssetRoot() / "scene";
@@ -509,28 +566,21 @@ MultiplayerSoakResult RunMultiplayerSoak(const MultiplayerSoakOptions& options) 
         const int sessions = options.sessions / groups + (group < options.sessions % groups ? 1 : 0);
         running.push_back(std::make_unique<SoakGroup>(options, group, sessions, sceneDir));
     }
-    for (;;) {
-        bool stepped = false;
-        bool done = true;
-        for (auto& group : running) {
-            stepped = group->Advance() || stepped;
-            done = done && group->Done();
-        }
-        if (done) break;
-        if (!stepped) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    while (std::any_of(running.begin(), running.end(), [](const auto& group) { return !group->Done(); }))
+        for (auto& group : running) group->Advance();
     MultiplayerSoakResult result;
+    result.matches = options.sessions;
     for (const auto& group : running) group->AddTo(result);
     return result;
 }
 
 std::string FormatMultiplayerSoakLine(const MultiplayerSoakOptions& options, const MultiplayerSoakResult& r) {
-    char line[256];
-    if (options.clients == 2)
-        std::snprintf(line, sizeof line, "chat: sent=%d delivered_ok=%d", r.chatSent, r.chatDeliveredOk);
-    else
-        std::snprintf(line, sizeof line, "mp: matches=%d completed=%d consistent=%d repeats=%lld max_frames=%lld",
-                      r.matches, r.completed, r.consistent, r.repeats, r.maxFrames);
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "mp: matches=%d completed=%d consistent=%d cut=%d repeats=%lld max_frames=%lld "
+                  "longest_stall_s=%.1f stall_limit_s=%.1f\nchat: sent=%d delivered_ok=%d",
+                  r.matches, r.completed, r.consistent, r.cut, r.repeats, r.maxFrames, r.longestStallSeconds,
+                  MultiplayerSoakStallLimit(options), r.chatSent, r.chatDeliveredOk);
     return line;
 }
 
@@ -540,14 +590,14 @@ int RunMultiplayerSoakCommand(const CommandLine& line) {
     options.clients = line.clients;
     options.loss = line.loss;
     options.delayMs = line.delayMs;
+    options.duplicate = line.duplicate;
     options.seed = line.seed.value_or(1);
     const MultiplayerSoakResult result = RunMultiplayerSoak(options);
     std::puts(FormatMultiplayerSoakLine(options, result).c_str());
-    if (result.errorReports > 0)
-        std::fprintf(stderr, "gridstrikeduels: %d error reports, the first: %s\n", result.errorReports,
-                     result.firstErrorReport.c_str());
-    const bool clean = options.clients == 2 ? result.chatDeliveredOk == result.chatSent
-                                            : result.completed == result.matches && result.consistent == result.completed;
+    std::fflush(stdout);
+    for (const auto& [kind, count] : result.errorReports)
+        std::fprintf(stderr, "gridstrikeduels: %d error reports %s\n", count, kind.c_str());
+    const bool clean = result.completed == result.matches && result.consistent == result.completed;
     return clean ? 0 : 1;
 }
 

@@ -9,7 +9,7 @@ namespace gsd {
 
 namespace {
 
-// Passes every callback on; counts a received text once the receiver has taken it.
+// Passes every callback on, noting each received text once the receiver has taken it.
 class ObservedCallback final : public WifiP2pPlugin::Callback {
 public:
     ObservedCallback(std::shared_ptr<Callback> inner, RadioWatch& watch) : mInner(std::move(inner)), mWatch(watch) {}
@@ -40,7 +40,7 @@ public:
     }
     void onMessageReceived(const std::string& address, const std::string& message) override {
         mInner->onMessageReceived(address, message);
-        ++mWatch.textsHeard;
+        mWatch.NoteHeard(message);
     }
     void onConnectFailed(const std::string& address) override { mInner->onConnectFailed(address); }
     void onFailure(const std::string& action, int reason) override { mInner->onFailure(action, reason); }
@@ -65,40 +65,36 @@ bool MayBeRepeated(const std::string& message) {
 
 }  // namespace
 
-void RadioWatch::ReleaseHeldCalls() {
-    std::vector<std::function<void()>> calls;
-    calls.swap(heldCalls);
-    for (const auto& call : calls) call();
+void RadioWatch::NewSession() {
+    mSent.clear();
+    const std::lock_guard lock(mHeardMutex);
+    mHeard.clear();
+}
+
+void RadioWatch::NoteSent(const std::string& message) {
+    if (MayBeRepeated(message) && !mSent.insert(message).second) ++mRepeats;
+}
+
+void RadioWatch::NoteHeard(const std::string& message) {
+    const std::lock_guard lock(mHeardMutex);
+    if (mHeard.insert(message).second) ++mNewTextsHeard;
 }
 
 ObservedWifiP2p::ObservedWifiP2p(std::unique_ptr<WifiP2pPlugin> radio, RadioWatch& watch)
     : mRadio(std::move(radio)), mWatch(watch) {}
 
-// The held calls point at this plugin's radio.
-ObservedWifiP2p::~ObservedWifiP2p() { mWatch.ReleaseHeldCalls(); }
-
 void ObservedWifiP2p::initialize(AndroidActivity* activity, std::shared_ptr<Callback> callback) {
-    mWatch.ReleaseHeldCalls();
     mRadio->initialize(activity, std::make_shared<ObservedCallback>(std::move(callback), mWatch));
 }
 
-void ObservedWifiP2p::clear() {
-    mWatch.ReleaseHeldCalls();
-    mRadio->clear();
-}
-
 void ObservedWifiP2p::sendMessageToAll(const std::string& message) {
-    NoteSent(message);
-    Hold([radio = mRadio.get(), message] { radio->sendMessageToAll(message); });
+    mWatch.NoteSent(message);
+    mRadio->sendMessageToAll(message);
 }
 
 void ObservedWifiP2p::sendMessage(const std::vector<std::string>& addresses, const std::string& message) {
-    NoteSent(message);
-    Hold([radio = mRadio.get(), addresses, message] { radio->sendMessage(addresses, message); });
-}
-
-void ObservedWifiP2p::NoteSent(const std::string& message) {
-    if (MayBeRepeated(message) && !mWatch.sentThisSession.insert(message).second) ++mWatch.repeats;
+    mWatch.NoteSent(message);
+    mRadio->sendMessage(addresses, message);
 }
 
 }  // namespace gsd

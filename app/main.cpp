@@ -12,6 +12,7 @@
 #include "app/Simulation.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlOffscreen.h"
+#include "platform/sdl/SdlSystem.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace {
@@ -22,13 +23,17 @@ std::uint64_t FreshSeed() {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-gsd::GameScene::Options SceneOptions(const CommandLine& line, bool withSound) {
+gsd::GameScene::Options SceneOptions(const CommandLine& line, bool onDesktop) {
     gsd::GameScene::Options options;
     options.width = line.width;
     options.height = line.height;
     options.dataDir = line.dataDir;
     options.seed = line.seed.value_or(FreshSeed());
-    if (withSound) options.audio = std::make_unique<gsd::SdlAudio>(options.assetRoot);
+    if (onDesktop) {
+        options.audio = std::make_unique<gsd::SdlAudio>(options.assetRoot);
+        options.urlOpener = std::make_unique<gsd::SdlUrlOpener>();
+        options.clipboard = std::make_unique<gsd::SdlClipboard>();
+    }
     return options;
 }
 
@@ -52,18 +57,27 @@ int RunAutomation(const CommandLine& line) {
     gsd::Scene& scene = game.GetScene();
     if (line.headless) {
         gsd::SdlOffscreen offscreen(game.AssetRoot(), {});
-        // Text is measured with the font the screenshots paint it in.
-        std::string error;
-        gsd::SdlText* text = offscreen.Text(line.width, line.height, error);
-        if (text) scene.GetGui().SetTextMeasurer(text);
+        // Text is measured with the font the screenshots paint it in. The offscreen picture follows
+        // the screen's size and its text with it, so the measurer is taken again after each change.
+        gsd::SdlText* text = nullptr;
+        const auto measure = [&] {
+            std::string error;
+            text = offscreen.Text(scene.GetScreen().width, scene.GetScreen().height, error);
+            scene.GetGui().SetTextMeasurer(text);
+        };
+        measure();
         gsd::AutomationConsole console(
-            scene, {[&scene, text](float dt) {
+            scene, {[&](float dt) {
+                        measure();
                         scene.Step(dt);
                         if (text) text->EndFrame();
                     },
                     [&](const std::filesystem::path& file, std::string& failure) {
-                        return offscreen.SavePng(scene, file, failure);
-                    }});
+                        const bool saved = offscreen.SavePng(scene, file, failure);
+                        measure();
+                        return saved;
+                    },
+                    {}});
         console.Run(std::cin, std::cout);
         scene.GetGui().SetTextMeasurer(nullptr);
         return 0;
@@ -73,7 +87,8 @@ int RunAutomation(const CommandLine& line) {
         scene, {[&window](float dt) { window.StepFrame(dt); },
                 [&window](const std::filesystem::path& file, std::string& error) {
                     return window.SaveScreenshot(file, error);
-                }});
+                },
+                [&window](int width, int height) { window.Resize(width, height); }});
     console.Run(std::cin, std::cout);
     return 0;
 }

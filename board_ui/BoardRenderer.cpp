@@ -4,18 +4,26 @@
 
 #include "board_ui/Gu.h"
 #include "core/GameController.h"
+#include "multiplayer/Chat.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/Scene.h"
 #include "shell/ShellScreens.h"
 
 namespace gsd {
 
+// The board's words in each theme: light on the dark sea, dark ink on the light chart. The headings
+// stay red (the enemy's ships) and green (the own) in shades that read on either background.
+struct BoardPalette {
+    UiColor text;
+    UiColor enemyHeading;
+    UiColor ownHeading;
+};
+
 namespace {
 
-constexpr UiColor kBlack{0.0f, 0.0f, 0.0f, 1.0f};
-constexpr UiColor kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr UiColor kRed{1.0f, 0.0f, 0.0f, 1.0f};
-constexpr UiColor kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+
+constexpr BoardPalette kNormalPalette{{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 0.35f, 0.31f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}};
+constexpr BoardPalette kWhitePalette{{0.0f, 0.0f, 0.0f, 1.0f}, {0.66f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.4f, 0.0f, 1.0f}};
 
 // One picture in both states: hovering changes nothing.
 GuiStyle SquareStyle(const char* name, const Texture* normal, const Texture* hover) {
@@ -37,6 +45,10 @@ BoardRenderer::BoardRenderer(GameController& controller) : mController(controlle
     mPictureButtonStyle.alignment = UiAlignment::MiddleCenter;
 }
 
+BoardRenderer::~BoardRenderer() { GetScene().UnregisterInstance(this); }
+
+void BoardRenderer::Awake() { GetScene().RegisterInstance(this); }
+
 void BoardRenderer::Start() { SetSquaresStyles(); }
 
 void BoardRenderer::SetSquaresStyles() {
@@ -51,6 +63,10 @@ void BoardRenderer::SetSquaresStyles() {
 }
 
 Gui& BoardRenderer::TheGui() const { return mController.GetScene().GetGui(); }
+
+const BoardPalette& BoardRenderer::Palette() const {
+    return mController.Theme() == GameController::GameTheme::White ? kWhitePalette : kNormalPalette;
+}
 
 void BoardRenderer::SetMode(Mode mode) {
     Gui& gui = TheGui();
@@ -77,7 +93,7 @@ void BoardRenderer::OnGUI() {
     Gui& gui = scene.GetGui();
     gui.skin = &mSkin;
     gui.depth = 2;
-    mSkin.label.normal.textColor = mController.Theme() == GameController::GameTheme::White ? kBlack : kWhite;
+    mSkin.label.normal.textColor = Palette().text;
 
     const int w = scene.GetScreen().width;
     if (Running()) {
@@ -87,13 +103,16 @@ void BoardRenderer::OnGUI() {
     } else {
         SetMode(Mode::Passive);
     }
+    // The open chat window covers the grids and the theme button, not the remaining ships.
+    const Chat* chat = scene.Find<Chat>();
+    const bool chatOpen = chat && chat->IsChatWindowOpenned();
     const auto state = mController.gameState;
-    if (state == GameController::GameState::Setup || Running()) {
+    if ((state == GameController::GameState::Setup || Running()) && !chatOpen) {
         DrawMyGrid();
         DrawThemeButton();
     }
     if (Running()) {
-        DrawOpponentGrid();
+        if (!chatOpen) DrawOpponentGrid();
         SetMode(Mode::Active);
         DrawRemainingShips();
     }
@@ -199,11 +218,11 @@ void BoardRenderer::DrawRemainingShips() {
     if (portrait) {
         const UiColor themeColor = mSkin.label.normal.textColor;
         if (myTurn) {
-            mSkin.label.normal.textColor = kRed;
+            mSkin.label.normal.textColor = Palette().enemyHeading;
             mSkin.label.alignment = UiAlignment::UpperRight;
             gui.Label(Rect(0, Gu::Dim(130), w - Gu::Dim(10), 500), "Enemy's remaining ships:");
         } else {
-            mSkin.label.normal.textColor = kGreen;
+            mSkin.label.normal.textColor = Palette().ownHeading;
             mSkin.label.alignment = UiAlignment::UpperLeft;
             gui.Label(Rect(Gu::Dim(10), Gu::Dim(130), w, 500), "Your remaining ships:");
         }

@@ -6,6 +6,7 @@
 
 #include "core/SquareGrid.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Scene.h"
 #include "platform/gui/GuiStyle.h"
 #include "platform/gui/Texture.h"
 
@@ -13,6 +14,7 @@ namespace gsd {
 
 class GameController;
 class Gui;
+struct BoardPalette;
 
 // Draws the match controller's board with the immediate-mode GUI while the controller is enabled:
 // both grids (the opponent's one is the fire control), the ships, the match clock, the theme
@@ -21,6 +23,9 @@ class Gui;
 class BoardRenderer : public Component {
 public:
     explicit BoardRenderer(GameController& controller);
+    ~BoardRenderer() override;
+
+    static BoardRenderer* Instance() { return CurrentInstance<BoardRenderer>(); }
 
     // Board pictures; one left null draws as nothing.
     const Texture* squareTex = nullptr;
@@ -54,6 +59,7 @@ public:
     GuiStyle destroyedStyle;
 
 protected:
+    void Awake() override;
     void Start() override;
 
 private:
@@ -71,6 +77,7 @@ private:
     void DrawThemeButton();
 
     Gui& TheGui() const;
+    const BoardPalette& Palette() const;
 
     GameController& mController;
     GuiSkin mSkin;

@@ -13,6 +13,16 @@ UiRect Rect(int x, int y, int width, int height) {
     return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
 }
 
+// The play button and "Random" are one kind of button: one size and one font. At this height both
+// fit above the grid in landscape, however short the screen.
+constexpr float kButtonWidth = 285.0f;
+constexpr float kButtonHeight = 135.0f;
+constexpr float kButtonFontSize = 45.0f;
+// Their distance from the top of the screen, and the play button's from the grid below it.
+constexpr float kButtonMargin = 20.0f;
+
+bool Portrait(const Screen& screen) { return screen.width < screen.height; }
+
 }  // namespace
 
 ShipSetupScreen::ShipSetupScreen(UiObject& setupPanel) : mSetupPanel(setupPanel) {}
@@ -27,11 +37,19 @@ void ShipSetupScreen::ShowSetup() {
         controller->gameState = GameController::GameState::Setup;
     PanelNavigator* ui = CurrentInstance<PanelNavigator>();
     if (ui) ui->ShowPanel(mSetupPanel);
+    Release();  // a ship held before belongs to a fleet that may since have been rebuilt
     SetEnabled(true);
     if (ui) ui->SetBgPanelImage(1);
 }
 
 void ShipSetupScreen::OnDisable() { Release(); }
+
+bool ShipSetupScreen::StillSettingUp() {
+    const GameController* controller = GameController::Instance();
+    if (controller && controller->gameState == GameController::GameState::Setup) return true;
+    SetEnabled(false);
+    return false;
+}
 
 void ShipSetupScreen::Release() {
     placedShip = nullptr;
@@ -61,16 +79,16 @@ Ship* ShipSetupScreen::CheckShipTouch(Vector2 pos) const {
 
 void ShipSetupScreen::Update() {
     GameController* controller = GameController::Instance();
-    if (!controller) return;
+    if (!controller || !StillSettingUp()) return;
     if (GetScene().GetInput().TouchCount() == 0)
-        FollowMouse();
+        FollowMouse(*controller);
     else
         FollowTouches(*controller);
     // The held ship follows the pointer although nothing else may change.
     if (placedShip) GetScene().RequestNextFrame();
 }
 
-void ShipSetupScreen::FollowMouse() {
+void ShipSetupScreen::FollowMouse(GameController& controller) {
     const Input& input = GetScene().GetInput();
     const Vector2 mouse = input.MousePosition();
     if (input.GetMouseButtonDown(Input::kLeftButton)) {
@@ -79,7 +97,14 @@ void ShipSetupScreen::FollowMouse() {
         PlaceShip(true, mouse);
         Release();
     }
-    if (input.MouseScrollDelta().y != 0.0f) {
+    // The right button turns the held ship as the wheel does, and otherwise the one under the
+    // pointer as a tap does.
+    const bool rightClick = input.GetMouseButtonDown(Input::kRightButton);
+    if (rightClick && !placedShip) {
+        if (Ship* ship = CheckShipTouch(mouse)) controller.ChangeShipOrientationIfPossible(*ship);
+        return;
+    }
+    if (rightClick || input.MouseScrollDelta().y != 0.0f) {
         if (!placedShip) return;
         placedShip->ChangeOrientation();
         PlaceShip(false, mouse);
@@ -119,7 +144,7 @@ void ShipSetupScreen::FollowTouches(GameController& controller) {
 
 void ShipSetupScreen::OnGUI() {
     GameController* controller = GameController::Instance();
-    if (!controller) return;
+    if (!controller || !StillSettingUp()) return;
     Gui& gui = GetScene().GetGui();
     gui.depth = 1;
     gui.skin = &skin;
@@ -142,21 +167,23 @@ void ShipSetupScreen::OnGUI() {
 bool ShipSetupScreen::DrawPlayButton() {
     GameController* controller = GameController::Instance();
     if (!controller) return false;
-    const int w = GetScene().GetScreen().width;
-    skin.button.fontSize = Gu::Dim(50);
-    const int width = Gu::Dim(300);
-    const int height = Gu::Dim(150);
-    return GetScene().GetGui().Button(
-        Rect(w / 2 - width / 2, controller->myGridOffsetY - height - Gu::Dim(20), width, height), PlayButtonText());
+    const Screen& screen = GetScene().GetScreen();
+    skin.button.fontSize = Gu::Dim(kButtonFontSize);
+    const int width = Gu::Dim(kButtonWidth);
+    const int height = Gu::Dim(kButtonHeight);
+    // Just above the grid in portrait; in landscape on the top row, level with "Random".
+    const int margin = Gu::Dim(kButtonMargin);
+    const int y = Portrait(screen) ? controller->myGridOffsetY - height - margin : margin;
+    return GetScene().GetGui().Button(Rect(screen.width / 2 - width / 2, y, width, height), PlayButtonText());
 }
 
 bool ShipSetupScreen::DrawShipsRandomPositions() {
     const Screen& screen = GetScene().GetScreen();
-    skin.button.fontSize = Gu::Dim(45);
-    const int width = Gu::Dim(285);
-    const int height = Gu::Dim(135);
-    const int x = screen.width < screen.height ? screen.width / 2 - width / 2 : screen.width - width - Gu::Dim(200);
-    return GetScene().GetGui().Button(Rect(x, Gu::Dim(20), width, height), "Random");
+    skin.button.fontSize = Gu::Dim(kButtonFontSize);
+    const int width = Gu::Dim(kButtonWidth);
+    const int height = Gu::Dim(kButtonHeight);
+    const int x = Portrait(screen) ? screen.width / 2 - width / 2 : screen.width - width - Gu::Dim(200);
+    return GetScene().GetGui().Button(Rect(x, Gu::Dim(kButtonMargin), width, height), "Random");
 }
 
 }  // namespace gsd

@@ -14,9 +14,9 @@ class Ship;
 class UiObject;
 
 // What both fleet set-up screens share: while enabled, the local ships follow the mouse or a
-// finger onto the own grid (a short touch turns a ship, a second finger or the wheel turns the held
-// one), and the ships, the play button and the "Random" button are drawn above the board. The
-// screens differ in what the play button says and does.
+// finger onto the own grid (a short touch or a right click turns a ship, a second finger, the wheel
+// or a right click turns the held one), and the ships, the play button and the "Random" button are
+// drawn above the board. The screens differ in what the play button says and does.
 class ShipSetupScreen : public Component {
 public:
     GuiSkin skin = GuiSkin::Default();
@@ -55,7 +55,10 @@ protected:
     UiObject& mSetupPanel;
 
 private:
-    void FollowMouse();
+    // The set-up lasts as long as the game is in set-up: once the match starts, or is cleared and
+    // its fleet rebuilt, the screen lets go of its ship and turns itself off.
+    bool StillSettingUp();
+    void FollowMouse(GameController& controller);
     void FollowTouches(GameController& controller);
     void Release();
 };

@@ -1,5 +1,6 @@
 #include "core/GameController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "board_ui/Gu.h"
@@ -167,6 +168,7 @@ void GameController::Rematch() {
 }
 
 void GameController::Update() {
+    FollowScreenSize();
     if (gameState != GameState::Running) return;
     GetScene().RequestNextFrame();  // the clock and the turn pauses run on
     const float deltaTime = GetScene().DeltaTime();
@@ -247,20 +249,30 @@ void GameController::AfterMove() {
         SaveStats();
         return;
     }
+    // The hit clip is drawn only when heard: the shared generator also places fleets and aims the
+    // computer's shots, which must not depend on the sound setting.
     if (!lastShotHit)
         PlayClip(CLIP_MISS);
-    else
+    else if (mSound)
         PlayClip(GetScene().Rng().Range(0, 2) == 0 ? CLIP_HIT : CLIP_HIT_2);
     nextPlayerCountdown.Start();
 }
 
+// The fleet fired at is looked at first, but a match is over whichever fleet is sunk.
 bool GameController::CheckGameFinished() {
+    const auto sunk = [](const std::vector<Ship>& fleet) {
+        return std::all_of(fleet.begin(), fleet.end(), [](const Ship& ship) { return ship.Destroyed(); });
+    };
     const bool myTurn = currentPlayer == myPlayer;
-    const std::vector<Ship>& fleet = myTurn ? opponentShips : ships;
-    for (const Ship& ship : fleet)
-        if (!ship.Destroyed()) return false;
-    gameResult = myTurn ? GameResultType::Win : GameResultType::Lose;
-    return true;
+    if (sunk(myTurn ? opponentShips : ships)) {
+        gameResult = myTurn ? GameResultType::Win : GameResultType::Lose;
+        return true;
+    }
+    if (sunk(myTurn ? ships : opponentShips)) {
+        gameResult = myTurn ? GameResultType::Lose : GameResultType::Win;
+        return true;
+    }
+    return false;
 }
 
 void GameController::NextPlayer() {
@@ -334,7 +346,25 @@ bool GameController::MultiplayerShotOnPosition(int row, int col) {
               "shot-out-of-range;\r\nrow: " + std::to_string(row) + "\r\ncol: " + std::to_string(col), false);
         return false;
     }
+    if (!OpponentMayFire()) {
+        Error("GameController", "MultiplayerShotOnPosition",
+              "shot-out-of-turn;\r\nrow: " + std::to_string(row) + "\r\ncol: " + std::to_string(col) +
+                  "\r\ncurrentPlayer: " + std::to_string(currentPlayer),
+              false);
+        return false;
+    }
     FireOnPosition(row, col, ships, mySquareState, OpponentPlayer());
+    return true;
+}
+
+// The opponent fires once in each of its turns. It fires only once it has seen the local shot and
+// run its own hand-over pause, so a local pause still running then (its frames ran slower) ends now.
+bool GameController::OpponentMayFire() {
+    if (gameState != GameState::Running || gameFinishedCountdown.Active()) return false;
+    if (currentPlayer != myPlayer) return !nextPlayerCountdown.Active();
+    if (!nextPlayerCountdown.Active()) return false;  // the local player has not fired yet
+    nextPlayerCountdown.Stop();
+    NextPlayer();
     return true;
 }
 

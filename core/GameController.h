@@ -169,8 +169,14 @@ private:
     void PlayClip(int clip);
     void LogMatchEvent(const char* action);
     bool IsMultiplayer() const { return gameType == GameType::Multiplayer; }
+    // Whether a shot of the multiplayer opponent may be applied now.
+    bool OpponentMayFire();
     // A single-player match needs a deployed computer fleet, whatever built the fleets last.
     void EnsureComputerFleet();
+    // The grids laid out for the screen as it is now, every ship moved with its grid or to its dock.
+    void LayOutBoardAndFleets();
+    // A window may change size without turning: every change of size lays the board out again.
+    void FollowScreenSize();
 
     BoardMetrics mBoard;
     GameResultType gameResult = GameResultType::Win;
@@ -187,6 +193,8 @@ private:
     int mStartedSingleplayerGamesCount = 0;
     int mStartedMultiplayerGamesCount = 0;
     float mElapsedTime = 0.0f;
+    int mLayoutWidth = 0;  // the screen size SetGridLayout last laid the board out for
+    int mLayoutHeight = 0;
     int mOrientationSubscription = 0;
     int mBannerSubscription = 0;
 };

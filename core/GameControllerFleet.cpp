@@ -19,6 +19,8 @@ void GameController::SetGridLayout() {
     const BoardLayout layout = BoardLayout::Compute({screen.width, screen.height, mBoard.gridSize,
                                                      ads ? ads->BannerHeight() : 0, IsMultiplayer(),
                                                      gameState == GameState::Running});
+    mLayoutWidth = screen.width;
+    mLayoutHeight = screen.height;
     mBoard.squareSize = layout.squareSize;
     myGridOffsetX = layout.myGridOffsetX;
     myGridOffsetY = layout.myGridOffsetY;
@@ -26,17 +28,20 @@ void GameController::SetGridLayout() {
     opponentGridOffsetY = layout.opponentGridOffsetY;
 }
 
-void GameController::HandleScreenOrientationChanged(int /*orientation*/) {
+void GameController::LayOutBoardAndFleets() {
     SetGridLayout();
     InitShipsPosition(myPlayer);
     InitShipsPosition(OpponentPlayer());
 }
 
-void GameController::HandleAdBannerVisibilityChanged(bool /*visible*/) {
-    SetGridLayout();
-    InitShipsPosition(myPlayer);
-    InitShipsPosition(OpponentPlayer());
+void GameController::FollowScreenSize() {
+    const Screen& screen = GetScene().GetScreen();
+    if (screen.width != mLayoutWidth || screen.height != mLayoutHeight) LayOutBoardAndFleets();
 }
+
+void GameController::HandleScreenOrientationChanged(int /*orientation*/) { LayOutBoardAndFleets(); }
+
+void GameController::HandleAdBannerVisibilityChanged(bool /*visible*/) { LayOutBoardAndFleets(); }
 
 std::vector<Ship> GameController::BuildFleet() const {
     std::vector<Ship> fleet;
@@ -102,7 +107,9 @@ void GameController::ShipPlacementVector(Ship& ship, Vector2 position, bool conf
         if (confirm) ship.ResetPosition();
         return;
     }
-    const int startRow = std::max(0, pointerY - myGridOffsetY) / mBoard.squareSize;
+    // The row is where the pointer itself is: its fraction of a pixel is dropped only after flipping.
+    const int pointerRow = static_cast<int>(static_cast<float>(h) - position.y);
+    const int startRow = std::max(0, pointerRow - myGridOffsetY) / mBoard.squareSize;
     const int startCol = std::max(0, pointerX - myGridOffsetX) / mBoard.squareSize;
     for (const Vector2& cell : GetShipTmpPositions(ship, startRow, startCol)) {
         if (!IsPositionAvailable(ship, Row(cell), Col(cell))) {

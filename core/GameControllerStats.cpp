@@ -23,12 +23,17 @@ const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 void GameController::SaveStats() {
     const std::string prefix = IsMultiplayer() ? "internet_game_" : "";
     const bool lost = gameResult == GameResultType::Lose;
-    Prefs::Add(prefix + (lost ? "lose" : "win"), 1);
-    Prefs::Add(prefix + "shot_miss_count", shotMissCount);
-    Prefs::Add(prefix + "shot_hit_count", shotHitCount);
     const auto destroyed = std::count_if(opponentShips.begin(), opponentShips.end(),
                                          [](const Ship& ship) { return ship.Destroyed(); });
-    Prefs::Add(prefix + "destroyed_ships_count", static_cast<int>(destroyed));
+    {
+        // The match's counters are kept together or not at all: a win never without its shots.
+        Prefs::Batch batch;
+        Prefs::Add(prefix + (lost ? "lose" : "win"), 1);
+        Prefs::Add(prefix + "shot_miss_count", shotMissCount);
+        Prefs::Add(prefix + "shot_hit_count", shotHitCount);
+        Prefs::Add(prefix + "destroyed_ships_count", static_cast<int>(destroyed));
+        batch.Commit();
+    }
 
     auto* service = GetScene().Find<GameServicePort>();
     const int shots = shotHitCount + shotMissCount;

@@ -128,9 +128,15 @@ std::optional<std::string> Multiplayer::HostId() const {
 
 bool Multiplayer::allParticipantsReadyToPlay() const {
     if (!mMyParticipant || !mMyParticipant->readyToPlay) return false;
-    return std::all_of(mParticipants.begin(), mParticipants.end(), [](const MultiplayerParticipant& p) {
-        return p.status != Status::Connected || p.readyToPlay;
-    });
+    // A participant without a player slot only watches: nobody waits for it, and without a player
+    // still connected there is nobody to play.
+    bool opponent = false;
+    for (const MultiplayerParticipant& p : mParticipants) {
+        if (p.status != Status::Connected || p.selectedPlayerId <= 0) continue;
+        if (!p.readyToPlay) return false;
+        opponent = true;
+    }
+    return opponent;
 }
 
 // --- match lifetime
@@ -226,8 +232,12 @@ void Multiplayer::AssignPlayerSlots() {
 
 void Multiplayer::LeaveMatch() {
     if (state == State::StandBy || state == State::LeavingMatch) return;
-    StartRoutine(LeaveMatchRoutine());
+    // Several ways out may be asked for in one frame; the match goes down once.
+    if (RoutinePending(mLeaveRoutine) || RoutinePending(mClearRoutine)) return;
+    mLeaveRoutine = StartRoutine(LeaveMatchRoutine());
 }
+
+bool Multiplayer::RoutinePending(RoutineId id) const { return id != 0 && GetScene().Routines().IsRunning(id); }
 
 Routine Multiplayer::LeaveMatchRoutine() {
     co_await NextFrame{};
@@ -241,7 +251,9 @@ Routine Multiplayer::LeaveMatchRoutine() {
 
 void Multiplayer::Clear() { StartClearRoutine(); }
 
-void Multiplayer::StartClearRoutine() { StartRoutine(ClearRoutine()); }
+void Multiplayer::StartClearRoutine() {
+    if (!RoutinePending(mClearRoutine)) mClearRoutine = StartRoutine(ClearRoutine());
+}
 
 Routine Multiplayer::ClearRoutine() {
     co_await NextFrame{};
@@ -284,10 +296,11 @@ void Multiplayer::OnParticipantConnected(const std::string& participantId, const
 }
 
 void Multiplayer::RemoveDisconnectedParticipantIfExists(const std::string& participantId) {
-    for (auto it = mParticipants.rbegin(); it != mParticipants.rend(); ++it) {
-        if (it->id != participantId) continue;
-        if (it->status == Status::Disconnected) {
-            mParticipants.erase(std::next(it).base());
+    for (std::size_t i = mParticipants.size(); i-- > 0;) {
+        const MultiplayerParticipant& participant = mParticipants[i];
+        if (participant.id != participantId) continue;
+        if (participant.status == Status::Disconnected) {
+            mParticipants.EraseIf([&](const MultiplayerParticipant& p) { return &p == &participant; });
             return;
         }
         Error(SCRIPT, "RemoveDisconnectedParticipantIfExists",
@@ -322,14 +335,16 @@ void Multiplayer::OnParticipantDisconnected(const std::string& participantId) {
         communication->SendMessageToAll(MessageKeys::TYPE_PARTICIPANT_DISCONNECTED,
                                         {{MessageKeys::PARTICIPANT_ID, participantId}});
 
-    if (state == State::MatchSetup && IsDeviceTechnology(technology)) {
-        std::erase_if(mParticipants, [&](const MultiplayerParticipant& p) { return p.id == participantId; });
-        return;
-    }
-    if (clientServer && HostId() == participantId) {
+    // Without its host a client has no match left, in the lobby as in a game.
+    const bool hostLeft = clientServer && HostId() == participantId;
+    const bool inDeviceLobby = state == State::MatchSetup && IsDeviceTechnology(technology);
+    if (inDeviceLobby)
+        mParticipants.EraseIf([&](const MultiplayerParticipant& p) { return p.id == participantId; });
+    if (hostLeft) {
         LeaveMatch();
         return;
     }
+    if (inDeviceLobby) return;
     if (!CheckMinParticipantsCount()) return;
     GameController* game = GetScene().Find<GameController>();
     if (!game) return;

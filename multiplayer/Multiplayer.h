@@ -69,7 +69,7 @@ public:
     State GetState() const override { return state; }
     MultiplayerParticipant* MyParticipant() override;
     const MultiplayerParticipant* MyParticipant() const;
-    const std::vector<MultiplayerParticipant>& Participants() const override { return mParticipants; }
+    const ParticipantList& Participants() const override { return mParticipants; }
     int ConnectedParticipantsCount() const override { return mConnectedParticipantsCount; }
     bool IsMyIdChecked() const override { return MyIdChecked; }
 
@@ -168,10 +168,12 @@ private:
     Routine LeaveMatchRoutine();
     Routine ClearRoutine();
     void StartClearRoutine();
+    bool RoutinePending(RoutineId id) const;
     void AssignPlayerSlots();
     void StartGameWhenAllReady();
     void ShowLobby();
     void WireButtons();
+    void BlockBoardWhileDialogsShow();
     // The hello step: whether "ypi" may become the own id, and what the host sends a newcomer.
     bool AcceptOwnId(const std::string& yourId) const;
     void GreetNewcomer(const std::string& participantId, const std::string& name);
@@ -179,8 +181,10 @@ private:
     UiObject& mSceneObject;
     ApplicationInfo mAppInfo;
     std::optional<MultiplayerParticipant> mMyParticipant;
-    std::vector<MultiplayerParticipant> mParticipants;
+    ParticipantList mParticipants;
     int mConnectedParticipantsCount = 0;
+    RoutineId mLeaveRoutine = 0;
+    RoutineId mClearRoutine = 0;
     // Host: the participants its hello answered; a repeated hello of theirs is not answered again.
     std::vector<std::string> mGreetedParticipants;
 };

@@ -183,7 +183,10 @@ void MultiplayerCommunication::ProcessGameMessage(const std::string& author, con
     const int id = message.Id();
     if (mReliable) {
         MultiplayerParticipant& participant = *Match()->GetParticipant(author);
-        if (id > 0 && id == participant.lastMessageId) return;  // a repeat of one already processed
+        // A repeat of one already processed. An older one than the last can come after newer texts
+        // (a copy the host held back while it relayed): processing it would take the numbering back
+        // and hold every later text of its author for good.
+        if (id > 0 && id <= participant.lastMessageId) return;
         const std::int64_t expected = std::int64_t{participant.lastMessageId} + 1;
         if (message.Type() != MultiplayerMessage::TYPE_PARTICIPANT_CONNECTED && expected < id) {
             if (mReceivedMessageQueue.size() >= HELD_BACK_LIMIT) {

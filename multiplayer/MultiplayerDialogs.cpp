@@ -17,10 +17,6 @@ constexpr const char* OK_LABEL = "OK";
 
 UiObject& Content(UiObject& dialog) { return dialog.Child(0); }
 
-void SetIgnoreInput(Scene& scene, bool ignore) {
-    if (auto* game = scene.Find<GameController>()) game->SetIgnoreInput(ignore);
-}
-
 std::string Bool(bool value) { return value ? "True" : "False"; }
 
 }  // namespace
@@ -45,15 +41,21 @@ bool Multiplayer::isConnectionProblemDialogActive() const { return connectionPro
 
 bool Multiplayer::isHostConnectionInfoPanelActive() const { return hostConnectionInfoPanel.ActiveSelf(); }
 
+// The board ignores input while either of the two dialogs is up, whichever opened or closed last.
+void Multiplayer::BlockBoardWhileDialogsShow() {
+    if (auto* game = GetScene().Find<GameController>())
+        game->SetIgnoreInput(isConnectionProblemDialogActive() || isHostConnectionInfoPanelActive());
+}
+
 void Multiplayer::ShowConnectionProblemDialog(const std::string& text) {
     Content(connectionProblemPanel).Require("Text").Require<UiText>().SetText(text);
     connectionProblemPanel.SetActive(true);
-    SetIgnoreInput(GetScene(), true);
+    BlockBoardWhileDialogsShow();
 }
 
 void Multiplayer::HideConnectionProblemDialog() {
     connectionProblemPanel.SetActive(false);
-    SetIgnoreInput(GetScene(), false);
+    BlockBoardWhileDialogsShow();
 }
 
 void Multiplayer::ShowHostConnectionInfoPanel() {
@@ -62,7 +64,7 @@ void Multiplayer::ShowHostConnectionInfoPanel() {
     for (const MultiplayerParticipant& participant : mParticipants)
         Clone(participantInfoTemplate, rows).Require<UiText>().SetText(participant.name);
     hostConnectionInfoPanel.SetActive(true);
-    SetIgnoreInput(GetScene(), true);
+    BlockBoardWhileDialogsShow();
 }
 
 void Multiplayer::SetHostConnectionInfoPanelParticipantConnected(const MultiplayerParticipant& participant) {
@@ -79,7 +81,7 @@ void Multiplayer::SetHostConnectionInfoPanelParticipantConnected(const Multiplay
 
 void Multiplayer::HideHostConnectionInfoPanel() {
     hostConnectionInfoPanel.SetActive(false);
-    SetIgnoreInput(GetScene(), false);
+    BlockBoardWhileDialogsShow();
 }
 
 void Multiplayer::ShowDifferentAppVersionPanel(const std::string& name, bool isNewerVersion) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "multiplayer/MultiplayerParticipant.h"
 
@@ -29,7 +28,7 @@ public:
     // The own participant; null while no match is set up.
     virtual MultiplayerParticipant* MyParticipant() = 0;
     // The other participants in order of connection.
-    virtual const std::vector<MultiplayerParticipant>& Participants() const = 0;
+    virtual const ParticipantList& Participants() const = 0;
     // A participant of the list, else the own one when the id is its, else null.
     virtual MultiplayerParticipant* GetParticipant(const std::string& participantId) = 0;
     virtual int ConnectedParticipantsCount() const = 0;

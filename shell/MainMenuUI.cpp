@@ -5,6 +5,7 @@
 #include "board_ui/ScreenUtil.h"
 #include "core/GameController.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
+#include "platform/system/ApplicationInfo.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSelectables.h"
@@ -12,6 +13,7 @@
 #include "shell/PanelLookup.h"
 #include "shell/Prefs.h"
 #include "shell/StatisticsUI.h"
+#include "shell/Toast.h"
 #include "shell/UIController.h"
 
 namespace gsd {
@@ -32,9 +34,6 @@ constexpr const char* kWaitingButtons[] = {
     "Bottom/Left/FBLogout",
     "Bottom/Left/FBShare",
     "Bottom/Left/FBInvite",
-    "Bottom/Right/AndroidShare",
-    "Bottom/Right/Rate",
-    "Bottom/Right/MoreGames",
 };
 
 }  // namespace
@@ -53,6 +52,9 @@ MainMenuUI::MainMenuUI(UiObject& sceneObject)
         if (auto* statistics = StatisticsUI::Instance()) statistics->Show();
     });
     OnClick(panel, "Top/SoundButton", [this] { SwitchSound(); });
+    OnClick(panel, "Bottom/Right/AndroidShare", [this] { AndroidShare(); });
+    OnClick(panel, "Bottom/Right/Rate", [this] { Rate(); });
+    OnClick(panel, "Bottom/Right/MoreGames", [this] { MoreGames(); });
     for (const char* path : kWaitingButtons) panel.Require(path).Require<UiButton>();
     panel.Require("Top/SignInButton/Image");
     panel.Require("Top/SignInButton/SigningImage");
@@ -134,6 +136,29 @@ void MainMenuUI::ShowSoundIcon() {
     const auto* game = GameController::Instance();
     const bool on = game ? game->Sound() : Prefs::Load(GameController::PREF_SOUND, true);
     mSoundIcon.SetTexture(mSoundSprite[on ? 0 : 1]);
+}
+
+void MainMenuUI::MoreGames() { OpenStorePage(storePages.developerPage, "MoreGames"); }
+
+void MainMenuUI::Rate() { OpenStorePage(storePages.appPage, "RateApp"); }
+
+void MainMenuUI::OpenStorePage(const std::string& url, std::string_view eventName) {
+    if (!GetScene().GetUrlOpener().OpenURL(url)) ShowToast("Cannot open the store page", Toast::DURATION_SHORT);
+    LogClicked(eventName);
+}
+
+void MainMenuUI::AndroidShare() {
+    const std::string text = ApplicationInfo::Current().productName + ": " + storePages.appPage;
+    if (!GetScene().GetClipboard().SetText(text)) {
+        ShowToast("Cannot copy the link: there is no clipboard", Toast::DURATION_SHORT);
+        return;
+    }
+    ShowToast("Link copied to the clipboard", Toast::DURATION_SHORT);
+    LogClicked("AndroidShare");
+}
+
+void MainMenuUI::LogClicked(std::string_view eventName) {
+    if (auto* analytics = GetScene().Find<AnalyticsPort>()) analytics->LogEvent(eventName, "action", "Clicked");
 }
 
 }  // namespace gsd

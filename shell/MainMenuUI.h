@@ -1,12 +1,13 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "core/MatchPorts.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Scene.h"
 #include "shell/ShellScreens.h"
-#include <string>
 
 namespace gsd {
 
@@ -22,8 +23,15 @@ public:
 
     static MainMenuUI* Instance() { return CurrentInstance<MainMenuUI>(); }
 
+    // The build's store addresses.
+    struct StorePages {
+        std::string developerPage;  // the maker's page (URL_ANDROID_STORE_VARNEL_URL)
+        std::string appPage;        // this game's page (URL_ANDROID_STORE_APP_URL)
+    };
+
     UiObject& panel;
     std::array<std::string, 2> mSoundSprite;  // picture names: sound on, sound off
+    StorePages storePages;
 
     // MainMenuScreen
     void Show() override;
@@ -31,6 +39,10 @@ public:
     // SetupMenuPort: the set-up screens stop drawing once the match runs.
     void HideSetup() override;
     void Singleplayer();
+    void MoreGames();
+    void Rate();
+    // A desktop has no share sheet: the game's name and store page go to the clipboard.
+    void AndroidShare();
 
 protected:
     void Awake() override;
@@ -43,6 +55,8 @@ private:
     void InitPositions();
     void SwitchSound();
     void ShowSoundIcon();
+    void OpenStorePage(const std::string& url, std::string_view eventName);
+    void LogClicked(std::string_view eventName);
 
     UiObject& mMenu;
     UiObject& mBottom;

@@ -24,4 +24,6 @@ void Prefs::Add(std::string_view key, int amount) { Save(key, Load(key, 0) + amo
 
 void Prefs::SaveToDisk() { Store().Flush(); }
 
+Prefs::Batch::Batch() : StoreBatch(Store()) {}
+
 }  // namespace gsd

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/prefs/KeyValueStore.h"
+
 namespace gsd {
 
 // Typed load and save over the running scene's persistent store. Booleans are stored as 1 and 0,
@@ -27,6 +29,13 @@ public:
     static void Add(std::string_view key, int amount);
 
     static void SaveToDisk();
+
+    // The writes made while it lives are stored together once Commit is called, and not at all
+    // when it goes out of scope first or the process dies before.
+    class Batch : public StoreBatch {
+    public:
+        Batch();
+    };
 };
 
 }  // namespace gsd

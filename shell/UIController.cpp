@@ -6,6 +6,8 @@
 #include "core/GameController.h"
 #include "core/MatchPorts.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
+#include "multiplayer/Chat.h"
+#include "multiplayer/Multiplayer.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiLayoutComponents.h"
 #include "platform/ui/UiObject.h"
@@ -27,7 +29,8 @@ constexpr float kDeviceClassDiagonalInches = 7.0f;
 constexpr int kDeviceClassPixels = 1000;
 
 const UiColor kMenuTint{0.5019608f, 0.5019608f, 0.5019608f, 1.0f};
-const UiColor kWhiteThemeTint{1.0f, 1.0f, 1.0f, 0.1f};
+// Opaque: the window is black beneath the canvas, and the white theme's chart must stay light.
+const UiColor kWhiteThemeTint{1.0f, 1.0f, 1.0f, 1.0f};
 const UiColor kNormalThemeTint{1.0f, 1.0f, 1.0f, 0.8f};
 
 template <class ScreenComponent>
@@ -165,7 +168,12 @@ void UIController::OnBackButtonClicked() {
         wifi->WalkBack();
         return;
     }
-    // Here: the multiplayer dialogs that keep the quit dialog shut.
+    // A dialog of the match waits for its own answer.
+    if (const Multiplayer* match = Multiplayer::Instance();
+        match && (match->connectionProblemPanel.ActiveInHierarchy() ||
+                  match->hostConnectionInfoPanel.ActiveInHierarchy() ||
+                  match->differentAppVersionPanel.ActiveInHierarchy()))
+        return;
     if (quitGame) quitGame->Show();
 }
 
@@ -185,11 +193,11 @@ void UIController::SetBgPanelImage(int imageIndex) {
     image.SetColor(tint);
 }
 
-// The chat panel joins the toast panel here once multiplayer chat exists.
 void UIController::OnAdBannerVisibilityChanged(bool visible) {
     const auto* ads = GetScene().Find<AdsPort>();
     const float lift = visible && ads ? static_cast<float>(ads->BannerHeight()) / canvasScaler() : 0.0f;
     mToastPanel.RectTransform().SetOffsetMin({0.0f, lift});
+    if (Chat* chat = Chat::Instance()) chat->panel.RectTransform().SetOffsetMin({0.0f, lift});
 }
 
 }  // namespace gsd

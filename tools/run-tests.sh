@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests, checks
-# that the optimised game and the benchmarks build, and fuzzes what a peer can send for a bounded time.
+# Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests, runs the
+# multiplayer and app tests again under ThreadSanitizer, checks that the optimised game and the
+# benchmarks build, and fuzzes what a peer can send for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-deps.sh
@@ -10,6 +11,12 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGSD_SANITIZE=ON >/d
 cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+# ThreadSanitizer on the programs where transport threads hand texts to the frame loop.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGSD_TSAN=ON -DGSD_BUILD_BENCH=OFF >/dev/null
+cmake --build build/tsan -j "$jobs" --target gsd_multiplayer_tests gsd_app_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
+  -R '^gsd_(multiplayer|app)_tests$'
 
 # The optimised build has warnings of its own.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DGSD_BUILD_TESTS=OFF >/dev/null

@@ -26,6 +26,8 @@ Scene::Scene(Options options)
       mRealClock(std::move(options.realClock)),
       mAudio(options.audio ? std::move(options.audio) : std::make_unique<HeadlessAudio>()),
       mStore(options.store ? std::move(options.store) : std::make_unique<MemoryStore>()),
+      mUrlOpener(options.urlOpener ? std::move(options.urlOpener) : std::make_unique<HeadlessUrlOpener>()),
+      mClipboard(options.clipboard ? std::move(options.clipboard) : std::make_unique<MemoryClipboard>()),
       mRoutines([this](const std::exception_ptr& error) { ReportRoutineError(error); }) {}
 
 Scene::~Scene() {

@@ -20,6 +20,8 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/KeyValueStore.h"
 #include "platform/screen/Screen.h"
+#include "platform/system/Clipboard.h"
+#include "platform/system/UrlOpener.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiTree.h"
 
@@ -36,6 +38,8 @@ public:
         std::function<double()> realClock;
         std::unique_ptr<AudioOutput> audio;  // default: HeadlessAudio
         std::unique_ptr<KeyValueStore> store;  // default: MemoryStore
+        std::unique_ptr<UrlOpener> urlOpener;  // default: HeadlessUrlOpener
+        std::unique_ptr<Clipboard> clipboard;  // default: MemoryClipboard
         Screen screen;
     };
 
@@ -94,6 +98,8 @@ public:
     Screen& GetScreen() { return mScreen; }
     AudioOutput& Audio() { return *mAudio; }
     KeyValueStore& Store() { return *mStore; }
+    UrlOpener& GetUrlOpener() { return *mUrlOpener; }
+    Clipboard& GetClipboard() { return *mClipboard; }
     RoutineRunner& Routines() { return mRoutines; }
     Input& GetInput() { return mInput; }
     Gui& GetGui() { return mGui; }
@@ -137,6 +143,8 @@ private:
     std::function<double()> mRealClock;
     std::unique_ptr<AudioOutput> mAudio;
     std::unique_ptr<KeyValueStore> mStore;
+    std::unique_ptr<UrlOpener> mUrlOpener;
+    std::unique_ptr<Clipboard> mClipboard;
     std::unordered_map<std::type_index, void*> mInstances;
     std::vector<std::unique_ptr<Component>> mComponents;
     RoutineRunner mRoutines;  // after the components: routines die first

@@ -8,6 +8,7 @@
 #include "platform/input/Input.h"
 #include "platform/screen/Screen.h"
 #include "platform/ui/UiInput.h"
+#include "platform/ui/UiSelectables.h"
 #include "platform/ui/UiTree.h"
 
 namespace gsd {
@@ -17,6 +18,7 @@ void UiPointerRouter::Route(const Screen& screen) {
     RouteTyping();
     RoutePointer(screen);
     RouteWheel(screen);
+    ShowPointerState(screen);
 }
 
 void UiPointerRouter::LayOut(const Screen& screen) {
@@ -76,7 +78,10 @@ void UiPointerRouter::RoutePointer(const Screen& screen) {
         LayOut(screen);
         UiObject* target = mUi.HitTest(pointer.position);
         const bool same = mPressedSelectable ? target && target == mPressed.Get() : !target;
-        if (same) mUi.Tap(pointer.position);
+        if (same) {
+            mUi.Tap(pointer.position);
+            mLaidOut = false;  // the press may have opened another panel
+        }
     }
     if (!pointer.down) mOwner = Owner::None;
 }
@@ -86,6 +91,33 @@ void UiPointerRouter::RouteWheel(const Screen& screen) {
     if (steps == 0.0f || !mInput.MousePresent()) return;
     LayOut(screen);
     mUi.Scroll(mInput.ToGui(mInput.MousePosition()), steps * kWheelStep * static_cast<float>(screen.height));
+}
+
+void UiPointerRouter::ShowPointerState(const Screen& screen) {
+    using State = UiSelectable::PointerState;
+    const GuiPointer& pointer = mInput.Pointer();
+    UiObject* target = nullptr;
+    State state = State::Away;
+    if (pointer.down) {
+        if (mOwner == Owner::Ui && mPressedSelectable && !mScrolled) {
+            LayOut(screen);
+            if (mUi.HitTest(pointer.position) == mPressed.Get()) {
+                target = mPressed.Get();
+                state = State::Down;
+            }
+        }
+    } else if (mInput.MousePresent() && mInput.TouchCount() == 0 && !mGui.TakesPressAt(pointer.position)) {
+        // A finger leaves nothing under it, so only the mouse hovers.
+        LayOut(screen);
+        target = mUi.HitTest(pointer.position);
+        state = State::Over;
+    }
+    UiObject* previous = mShown.Get();
+    if (previous && previous != target) {
+        if (UiSelectable* selectable = previous->Get<UiSelectable>()) selectable->SetPointerState(State::Away);
+    }
+    mShown = target ? target->Ref() : UiRef();
+    if (target) target->Get<UiSelectable>()->SetPointerState(state);
 }
 
 }  // namespace gsd

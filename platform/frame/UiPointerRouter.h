@@ -23,6 +23,9 @@ struct Screen;
 // under the point where it went down, and a press that scrolled presses nothing. The mouse wheel
 // scrolls the scroll view under the mouse.
 //
+// The selectable that a held press went down on shows as pressed while the pointer stays over it;
+// without a press, the one under the mouse (not under a GUI button) shows as highlighted.
+//
 // Typed text goes to the focused input field ("\b" removes a character, "\n" ends editing). The
 // back key, while a field is focused, ends editing and is taken from the frame's input, so the
 // back-key walk does not also go back.
@@ -47,6 +50,7 @@ private:
     void RouteTyping();
     void RoutePointer(const Screen& screen);
     void RouteWheel(const Screen& screen);
+    void ShowPointerState(const Screen& screen);
     void LayOut(const Screen& screen);
 
     Input& mInput;
@@ -56,6 +60,7 @@ private:
     Owner mOwner = Owner::None;
     bool mPressedSelectable = false;  // the UI press went down on a selectable (mPressed)
     UiRef mPressed;
+    UiRef mShown;  // the selectable whose pointer state is not Away
     Vector2 mPressPoint;
     Vector2 mLastPoint;
     bool mDragging = false;

@@ -30,6 +30,7 @@ struct Touch {
 class Input {
 public:
     static constexpr int kLeftButton = 0;
+    static constexpr int kRightButton = 1;
     static constexpr int kButtonCount = 3;
 
     explicit Input(const Screen& screen);

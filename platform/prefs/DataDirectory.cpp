@@ -14,6 +14,20 @@ std::string FromVariable(const char* name) {
     return value != nullptr ? value : "";
 }
 
+constexpr const char* ANOTHER_DIRECTORY = "pass --data-dir with another directory";
+
+// What the player can do about a store that was refused; the file itself is never touched.
+std::string WithAdvice(std::string error, SqliteStore::Refusal refusal) {
+    switch (refusal) {
+        case SqliteStore::Refusal::NotAStore:
+            return error + "; it is left as it is: move it aside to start afresh, or " + ANOTHER_DIRECTORY;
+        case SqliteStore::Refusal::NotWritable:
+            return error + "; make it and its directory writable, or " + ANOTHER_DIRECTORY;
+        case SqliteStore::Refusal::None: break;
+    }
+    return error;
+}
+
 }  // namespace
 
 DataDirectorySources DataDirectorySources::FromEnvironment(std::optional<std::filesystem::path> dataDirArgument) {
@@ -51,9 +65,12 @@ std::string CreateDataDirectory(const std::filesystem::path& directory) {
 
 SqliteStore::Opening OpenPreferenceStore(const DataDirectorySources& sources) {
     const DataDirectory directory = ResolveDataDirectory(sources);
-    if (!directory.error.empty()) return {nullptr, directory.error};
-    if (std::string error = CreateDataDirectory(directory.path); !error.empty()) return {nullptr, std::move(error)};
-    return SqliteStore::Open(directory.path / PREFERENCE_FILE_NAME);
+    if (!directory.error.empty()) return {nullptr, directory.error, SqliteStore::Refusal::NotWritable};
+    if (std::string error = CreateDataDirectory(directory.path); !error.empty())
+        return {nullptr, std::move(error) + "; " + ANOTHER_DIRECTORY, SqliteStore::Refusal::NotWritable};
+    SqliteStore::Opening opening = SqliteStore::Open(directory.path / PREFERENCE_FILE_NAME);
+    opening.error = WithAdvice(std::move(opening.error), opening.refusal);
+    return opening;
 }
 
 }  // namespace gsd

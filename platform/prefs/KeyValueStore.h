@@ -24,6 +24,32 @@ public:
 
     // Makes every written value durable now.
     virtual void Flush() = 0;
+
+    // A batch: the writes between BeginBatch and CommitBatch are stored together, all of them or
+    // none. RollbackBatch, or the end of the process before CommitBatch, drops them all. Reads
+    // inside a batch see its writes. Batches do not nest.
+    virtual void BeginBatch() = 0;
+    virtual void CommitBatch() = 0;
+    virtual void RollbackBatch() = 0;
+};
+
+// A batch over one block of code: committed by Commit, rolled back when the block is left without it.
+class StoreBatch {
+public:
+    explicit StoreBatch(KeyValueStore& store) : mStore(&store) { store.BeginBatch(); }
+    ~StoreBatch() {
+        if (mStore) mStore->RollbackBatch();
+    }
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+
+    void Commit() {
+        mStore->CommitBatch();
+        mStore = nullptr;
+    }
+
+private:
+    KeyValueStore* mStore;
 };
 
 }  // namespace gsd

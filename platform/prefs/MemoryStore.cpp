@@ -37,4 +37,13 @@ void MemoryStore::DeleteKey(std::string_view key) {
     if (const auto it = mValues.find(key); it != mValues.end()) mValues.erase(it);
 }
 
+void MemoryStore::BeginBatch() { mBeforeBatch = mValues; }
+
+void MemoryStore::CommitBatch() { mBeforeBatch.reset(); }
+
+void MemoryStore::RollbackBatch() {
+    if (mBeforeBatch) mValues = std::move(*mBeforeBatch);
+    mBeforeBatch.reset();
+}
+
 }  // namespace gsd

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -23,12 +24,18 @@ public:
     void DeleteKey(std::string_view key) override;
     void Flush() override {}
 
+    void BeginBatch() override;
+    void CommitBatch() override;
+    void RollbackBatch() override;
+
 private:
     using Value = std::variant<int, float, std::string>;
+    using Values = std::map<std::string, Value, std::less<>>;
     template <class T>
     const T* Find(std::string_view key) const;
 
-    std::map<std::string, Value, std::less<>> mValues;
+    Values mValues;
+    std::optional<Values> mBeforeBatch;  // what a rollback restores
 };
 
 }  // namespace gsd

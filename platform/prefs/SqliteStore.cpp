@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "platform/prefs/QuotedPath.h"
 
@@ -118,21 +119,31 @@ SqliteStore::Opening SqliteStore::Open(const std::filesystem::path& file) {
     // An absolute path can never be mistaken for a "file:" URI.
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(file, error);
-    if (error) return {nullptr, OpenError(file, error.message())};
+    if (error) return {nullptr, OpenError(file, error.message()), Refusal::NotWritable};
 
     sqlite3* raw = nullptr;
     const int result = sqlite3_open_v2(absolute.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Connection connection(raw);
-    if (result != SQLITE_OK) return {nullptr, OpenError(absolute, DatabaseReason(raw))};
+    if (result != SQLITE_OK) {
+        // Something that is not a file stands where the store belongs.
+        const bool occupied =
+            std::filesystem::exists(absolute, error) && !std::filesystem::is_regular_file(absolute, error);
+        return {nullptr, OpenError(absolute, DatabaseReason(raw)),
+                occupied ? Refusal::NotAStore : Refusal::NotWritable};
+    }
     // SQLite quietly opens a write-protected file read-only; every later Set would fail.
-    if (sqlite3_db_readonly(raw, "main") == 1) return {nullptr, OpenError(absolute, "the file is read-only")};
+    if (sqlite3_db_readonly(raw, "main") == 1)
+        return {nullptr, OpenError(absolute, "the file is read-only"), Refusal::NotWritable};
 
     std::unique_ptr<SqliteStore> store(new SqliteStore(std::move(absolute), std::move(connection)));
-    if (std::string prepareError = store->Prepare(); !prepareError.empty()) return {nullptr, prepareError};
-    return {std::move(store), {}};
+    if (std::string contentError = store->CheckContent(); !contentError.empty())
+        return {nullptr, std::move(contentError), Refusal::NotAStore};
+    if (std::string prepareError = store->Prepare(); !prepareError.empty())
+        return {nullptr, std::move(prepareError), Refusal::NotWritable};
+    return {std::move(store), {}, Refusal::None};
 }
 
-std::string SqliteStore::Prepare() {
+std::string SqliteStore::CheckContent() {
     sqlite3* connection = mConnection.get();
     sqlite3_busy_timeout(connection, BUSY_WAIT_MS);
 
@@ -151,7 +162,11 @@ std::string SqliteStore::Prepare() {
         return OpenError(mFile, DatabaseReason(connection));
     if (columns != OUR_COLUMNS && objects != "0")
         return OpenError(mFile, "the database holds something other than preferences");
+    return {};
+}
 
+std::string SqliteStore::Prepare() {
+    sqlite3* connection = mConnection.get();
     std::string mode;
     if (!QueryText(connection, "PRAGMA journal_mode = WAL", mode)) return OpenError(mFile, DatabaseReason(connection));
     if (mode != "wal") return OpenError(mFile, "cannot use a WAL journal (the journal mode stays " + mode + ")");
@@ -189,11 +204,14 @@ bool SqliteStore::Select(std::string_view key, const char* kind, ReadRow readRow
 
 template <class BindValue>
 void SqliteStore::Upsert(std::string_view key, const char* kind, BindValue bindValue) {
+    if (mBatch == Batch::Failed) return;
     sqlite3_stmt* statement = mUpsert.get();
     StatementUse use(statement);
     const bool bound = BindText(statement, 1, key) == SQLITE_OK && BindText(statement, 2, kind) == SQLITE_OK &&
                        bindValue(statement, 3) == SQLITE_OK;
-    if (!bound || sqlite3_step(statement) != SQLITE_DONE) ReportFailure(OnKey("cannot save", key));
+    if (bound && sqlite3_step(statement) == SQLITE_DONE) return;
+    ReportFailure(OnKey("cannot save", key));
+    AbandonBatch();
 }
 
 void SqliteStore::ReportFailure(const std::string& action) const {
@@ -250,16 +268,51 @@ bool SqliteStore::HasKey(std::string_view key) const {
 }
 
 void SqliteStore::DeleteKey(std::string_view key) {
+    if (mBatch == Batch::Failed) return;
     sqlite3_stmt* statement = mDelete.get();
     StatementUse use(statement);
-    if (BindText(statement, 1, key) != SQLITE_OK || sqlite3_step(statement) != SQLITE_DONE)
-        ReportFailure(OnKey("cannot delete", key));
+    if (BindText(statement, 1, key) == SQLITE_OK && sqlite3_step(statement) == SQLITE_DONE) return;
+    ReportFailure(OnKey("cannot delete", key));
+    AbandonBatch();
 }
 
 void SqliteStore::Flush() {
     // TRUNCATE copies every committed page into the database file, syncs it and empties the journal.
     if (sqlite3_wal_checkpoint_v2(mConnection.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
         ReportFailure("cannot checkpoint the journal");
+}
+
+bool SqliteStore::Execute(const char* sql) {
+    return sqlite3_exec(mConnection.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void SqliteStore::BeginBatch() {
+    // IMMEDIATE takes the write lock at once, so no write of the batch can meet another writer's lock.
+    if (Execute("BEGIN IMMEDIATE")) {
+        mBatch = Batch::Open;
+        return;
+    }
+    ReportFailure("cannot start a batch of writes");
+    mBatch = Batch::Failed;
+}
+
+void SqliteStore::CommitBatch() {
+    if (std::exchange(mBatch, Batch::None) != Batch::Open || Execute("COMMIT")) return;
+    ReportFailure("cannot commit a batch of writes");
+    // A commit that failed may leave the transaction open; none of it is to be kept.
+    if (sqlite3_get_autocommit(mConnection.get()) == 0) Execute("ROLLBACK");
+}
+
+void SqliteStore::RollbackBatch() {
+    if (std::exchange(mBatch, Batch::None) == Batch::Open && !Execute("ROLLBACK"))
+        ReportFailure("cannot roll back a batch of writes");
+}
+
+void SqliteStore::AbandonBatch() {
+    if (mBatch != Batch::Open) return;
+    mBatch = Batch::Failed;
+    // Some failures (a full disk, an I/O error) already rolled the transaction back.
+    if (sqlite3_get_autocommit(mConnection.get()) == 0) Execute("ROLLBACK");
 }
 
 }  // namespace gsd

@@ -18,12 +18,17 @@ namespace gsd {
 // Every Set is its own committed transaction, written to a WAL journal with synchronous=NORMAL:
 // when Set returns the commit is in the operating system's hands, so a killed process loses nothing,
 // yet no Set waits for the disk. Flush checkpoints the journal into the database file and syncs it,
-// which makes the values safe against a power loss too. Frame thread only.
+// which makes the values safe against a power loss too. A batch is one transaction: a process killed
+// before CommitBatch leaves the file as it was before BeginBatch. Frame thread only.
 class SqliteStore final : public KeyValueStore {
 public:
+    // Why a file was not opened: it holds something other than a store (damaged, another
+    // program's, not a file), or the store cannot be created or written there.
+    enum class Refusal { None, NotAStore, NotWritable };
     struct Opening {
         std::unique_ptr<SqliteStore> store;  // empty when the file could not be used
         std::string error;                   // names the file; empty on success
+        Refusal refusal = Refusal::None;
     };
     using FailureHandler = std::function<void(const std::string& message)>;
 
@@ -54,7 +59,15 @@ public:
     void DeleteKey(std::string_view key) override;
     void Flush() override;
 
+    // A batch that cannot start, or one of whose writes fails, is reported once and dropped as a
+    // whole: its remaining writes are skipped and CommitBatch stores nothing.
+    void BeginBatch() override;
+    void CommitBatch() override;
+    void RollbackBatch() override;
+
 private:
+    enum class Batch { None, Open, Failed };
+
     struct CloseConnection {
         void operator()(sqlite3* connection) const;
     };
@@ -65,6 +78,9 @@ private:
     using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
     SqliteStore(std::filesystem::path file, Connection connection);
+    // Reads the file, changing nothing: an error when it is not a store of ours.
+    std::string CheckContent();
+    // Sets the journal up, creates the table when new and prepares the statements.
     std::string Prepare();
 
     // Runs the lookup of a key holding a value of that kind; false when there is none.
@@ -74,9 +90,13 @@ private:
     template <class BindValue>
     void Upsert(std::string_view key, const char* kind, BindValue bindValue);
     void ReportFailure(const std::string& action) const;
+    bool Execute(const char* sql);
+    // After a write of the open batch failed: its transaction is undone and its later writes skipped.
+    void AbandonBatch();
 
     std::filesystem::path mFile;
     FailureHandler mOnFailure;
+    Batch mBatch = Batch::None;
     // Declared before the statements: they are finalized first, then the connection closes.
     Connection mConnection;
     Statement mSelect;

@@ -33,6 +33,18 @@ inline void SdlCopy(SDL_Renderer* renderer, SDL_Texture* texture, const UiRect& 
     SDL_RenderCopyF(renderer, texture, nullptr, &target);
 }
 
+// The part of a colour above 1, which SdlCopy cannot show, added over its copy: the texture again
+// in additive blending, so the sum is the texture multiplied by the whole colour.
+inline void SdlAddExcess(SDL_Renderer* renderer, SDL_Texture* texture, const UiRect& rect, const UiColor& color) {
+    const UiColor excess{std::max(color.r - 1.0f, 0.0f), std::max(color.g - 1.0f, 0.0f),
+                         std::max(color.b - 1.0f, 0.0f), color.a};
+    if (excess.r <= 0.0f && excess.g <= 0.0f && excess.b <= 0.0f) return;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD);
+    SdlModulate(texture, excess);
+    const SDL_FRect target = ToSdl(rect);
+    SDL_RenderCopyF(renderer, texture, nullptr, &target);
+}
+
 inline void SdlFill(SDL_Renderer* renderer, const UiRect& rect, const UiColor& color) {
     SDL_SetRenderDrawColor(renderer, SdlChannel(color.r), SdlChannel(color.g), SdlChannel(color.b),
                            SdlChannel(color.a));

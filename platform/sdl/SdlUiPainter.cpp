@@ -51,6 +51,7 @@ void SdlUiPainter::PaintImage(const UiDrawItem& item) {
         rect = UiFitPreservingAspect(rect, static_cast<float>(width), static_cast<float>(height));
     }
     SdlCopy(mRenderer, picture.texture, rect, item.color, picture.opaque);
+    SdlAddExcess(mRenderer, picture.texture, rect, item.color);
 }
 
 void SdlUiPainter::PaintText(const UiDrawItem& item) {

@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "platform/engine/Scene.h"
 #include "platform/sdl/SdlGuiRenderer.h"
@@ -29,9 +32,12 @@ SdlWindow::SdlWindow(Scene& scene, SdlWindowOptions options)
     : mScene(scene), mOptions(std::move(options)),
       mVideo(std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
     if (!mVideo->Ok()) throw std::runtime_error("no window: video did not start: " + mVideo->Error());
-    mWindow = SDL_CreateWindow(mOptions.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               mOptions.width, mOptions.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const WindowSize wanted{mOptions.width, mOptions.height};
+    const WindowSize opening = FitWindowSize(wanted, DisplayArea());
+    mWindow = SDL_CreateWindow(mOptions.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opening.width,
+                               opening.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!mWindow) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
+    SetWindowSize(wanted);  // again, now that the window's frame may be known
     mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!mRenderer) {
@@ -201,6 +207,41 @@ void SdlWindow::UpdateScreen() {
     float dpi = 0.0f;
     screen.dpi = SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(mWindow), &dpi, nullptr, nullptr) == 0 ? dpi : 0.0f;
     mNeedsPaint = true;
+}
+
+WindowSize SdlWindow::DisplayArea() const {
+    // The dummy and offscreen drivers have no screen a window could leave.
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "dummy" || driver == "offscreen") return {};
+    const int display = mWindow ? std::max(0, SDL_GetWindowDisplayIndex(mWindow)) : 0;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return {};
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!mWindow || SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    return {usable.w - left - right, usable.h - top - bottom};
+}
+
+void SdlWindow::SetWindowSize(WindowSize wanted) {
+    const WindowSize size = FitWindowSize(wanted, DisplayArea());
+    WindowSize current;
+    SDL_GetWindowSize(mWindow, &current.width, &current.height);
+    if (size != current) {
+        SDL_SetWindowSize(mWindow, size.width, size.height);
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(mWindow));
+        const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_SetWindowPosition(mWindow, centred, centred);
+    }
+    if (size != wanted)
+        mScene.Log().Write(LogType::Warning, "a window of " + std::to_string(wanted.width) + "x" +
+                                                 std::to_string(wanted.height) + " does not fit the display; it is " +
+                                                 std::to_string(size.width) + "x" + std::to_string(size.height));
+}
+
+void SdlWindow::Resize(int width, int height) {
+    SetWindowSize({static_cast<int>(static_cast<float>(width) / mPixelScale),
+                   static_cast<int>(static_cast<float>(height) / mPixelScale)});
+    UpdateScreen();
 }
 
 void SdlWindow::ApplyNeverSleep() {

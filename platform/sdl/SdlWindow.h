@@ -7,6 +7,7 @@
 
 #include "platform/sdl/FramePacer.h"
 #include "platform/sdl/SdlText.h"
+#include "platform/sdl/WindowFit.h"
 #include "platform/ui/UiTypes.h"
 
 struct SDL_Window;
@@ -21,6 +22,7 @@ class SdlOffscreen;
 class SdlSubsystem;
 
 struct SdlWindowOptions {
+    // Fitted to the room the display leaves, keeping the shape.
     int width = 720;
     int height = 1280;
     std::string title = "Grid Strike Duels";
@@ -50,6 +52,10 @@ public:
     // takes the events that have arrived, steps the scene and paints; false once it has quit.
     bool StepFrame(float deltaTime);
 
+    // Asks for a window of that many pixels, fitted to the display as at opening; the scene's
+    // screen follows at once.
+    void Resize(int width, int height);
+
     // The screen as PNG (see SdlOffscreen::SavePng of a scene).
     bool SaveScreenshot(const std::filesystem::path& path, std::string& error);
     // Frames painted so far: a frame is painted only when the UI or the GUI drew something new, or
@@ -63,6 +69,12 @@ private:
     void Advance(float deltaTime, double start);
     void Handle(const SDL_Event& event);
     void UpdateScreen();
+    // The room the display leaves for the window's inside (its frame taken off once known); none
+    // when the display has no screen to leave.
+    WindowSize DisplayArea() const;
+    // Gives the window `wanted` (window coordinates) or, when the display has no room for it, the
+    // largest size of the same shape that fits, centred, and says so in the log.
+    void SetWindowSize(WindowSize wanted);
     void ApplyNeverSleep();
     float ToPixels(int windowCoordinate) const { return static_cast<float>(windowCoordinate) * mPixelScale; }
 

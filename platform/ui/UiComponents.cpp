@@ -74,11 +74,24 @@ std::string UiText::PlainText() const {
     return plain;
 }
 
+// --- UiSelectable
+
+UiColor UiSelectable::StateTint() const {
+    if (!mInteractable) return UI_DISABLED_TINT;
+    switch (mPointerState) {
+        case PointerState::Over: return UI_HIGHLIGHTED_TINT;
+        case PointerState::Down: return UI_PRESSED_TINT;
+        case PointerState::Away: break;
+    }
+    return UiColor{};
+}
+
 // --- UiButton
 
 std::unique_ptr<UiComponent> UiButton::Clone() const {
     auto copy = std::make_unique<UiButton>();
     copy->SetInteractable(Interactable());
+    copy->mTargetGraphicPath = mTargetGraphicPath;
     return copy;
 }
 

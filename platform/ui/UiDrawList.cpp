@@ -25,13 +25,18 @@ UiRect UiFitPreservingAspect(const UiRect& rect, float textureWidth, float textu
 
 void UiDrawList::Collect(const UiObject& root) {
     mItems.clear();
-    Visit(root);
+    Visit(root, nullptr, UiColor{});
 }
 
-void UiDrawList::Visit(const UiObject& object) {
+void UiDrawList::Visit(const UiObject& object, const UiObject* shows, UiColor stateTint) {
     if (!object.ActiveSelf() || UiHiddenByToggle(object)) return;
-    const UiSelectable* selectable = object.Get<UiSelectable>();
-    const bool dimmed = selectable && !selectable->Interactable();
+    if (const UiSelectable* selectable = object.Get<UiSelectable>()) {
+        const UiButton* button = object.Get<UiButton>();
+        const bool elsewhere = button && !button->TargetGraphicPath().empty();
+        shows = elsewhere ? object.Find(button->TargetGraphicPath()) : &object;
+        stateTint = selectable->StateTint();
+    }
+    const UiColor tint = &object == shows ? stateTint : UiColor{};
     // Anything wholly outside its clip (scrolled out of a viewport, off screen) is left out.
     const UiRect shown = object.ScreenRect().Intersect(object.ClipRect());
     const bool onScreen = shown.width > 0.0f && shown.height > 0.0f;
@@ -43,7 +48,7 @@ void UiDrawList::Visit(const UiObject& object) {
         item.object = &object;
         item.rect = object.ScreenRect();
         item.clip = object.ClipRect();
-        item.color = dimmed ? image->Color() * UI_DISABLED_TINT : image->Color();
+        item.color = image->Color() * tint;
         item.texture = &image->Texture();
         item.preserveAspect = image->PreserveAspect();
     }
@@ -53,12 +58,12 @@ void UiDrawList::Visit(const UiObject& object) {
         item.object = &object;
         item.rect = object.ScreenRect();
         item.clip = object.ClipRect();
-        item.color = dimmed && !image ? text->Color() * UI_DISABLED_TINT : text->Color();
+        item.color = image ? text->Color() : text->Color() * tint;
         item.runs = text->Runs();
         item.fontSize = text->FontSize();
         item.alignment = text->Alignment();
     }
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) Visit(object.Child(i));
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) Visit(object.Child(i), shows, stateTint);
 }
 
 }  // namespace gsd

@@ -18,7 +18,7 @@ struct UiDrawItem {
     const UiObject* object = nullptr;
     UiRect rect;
     UiRect clip;
-    UiColor color;  // already dimmed for a selectable that is not interactable
+    UiColor color;  // already tinted for the state of the selectable it shows (channels may exceed 1)
     // Image: the texture name (empty: a plain rectangle of `color`) and whether to keep its
     // proportions inside `rect` (see UiFitPreservingAspect).
     const std::string* texture = nullptr;
@@ -39,13 +39,11 @@ public:
     std::span<const UiDrawItem> Items() const { return mItems; }
 
 private:
-    void Visit(const UiObject& object);
+    // `shows`: the object whose graphic shows the state of the nearest selectable above, with its tint.
+    void Visit(const UiObject& object, const UiObject* shows, UiColor stateTint);
 
     std::vector<UiDrawItem> mItems;
 };
-
-// The tint of a selectable's own graphic while it is not interactable.
-inline constexpr UiColor UI_DISABLED_TINT{0.78f, 0.78f, 0.78f, 0.5f};
 
 // Whether the object is the graphic of a toggle that is off (it and its children are not drawn
 // and catch no press).

@@ -392,9 +392,18 @@ private:
 
     void ReadButton(UiObject& object, pugi::xml_node node, const ElementPlace& place) {
         Attributes attributes(node, place);
-        Add<UiButton>(object, place).SetInteractable(attributes.Bool("interactable", true));
+        UiButton& button = Add<UiButton>(object, place);
+        button.SetInteractable(attributes.Bool("interactable", true));
+        button.SetTargetGraphicPath(std::string(attributes.Text("targetGraphic").value_or("")));
         attributes.Finish();
         NoContent(node, place);
+        mReferences.push_back({&object, place, [](UiObject& owner) -> std::string {
+                                   const std::string& path = owner.Require<UiButton>().TargetGraphicPath();
+                                   if (path.empty()) return {};
+                                   const UiObject* target = owner.Find(path);
+                                   if (target && (target->Has(UI_IMAGE) || target->Has(UI_TEXT))) return {};
+                                   return "no object with an <Image> or <Text> at targetGraphic path \"" + path + "\"";
+                               }});
     }
 
     void ReadToggle(UiObject& object, pugi::xml_node node, const ElementPlace& place) {

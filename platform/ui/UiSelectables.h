@@ -7,19 +7,36 @@
 
 #include "platform/ui/UiComponent.h"
 #include "platform/ui/UiEvent.h"
+#include "platform/ui/UiTypes.h"
 
 namespace gsd {
 
 class UiToggleGroup;
 
-// What a player can press. A selectable that is not interactable ignores presses and draws its
-// own image (or, lacking one, its text) dimmed.
+// The tints of a selectable's graphic in its states: brighter under the mouse, darker while
+// pressed, faded while not interactable. A channel above 1 brightens.
+inline constexpr UiColor UI_HIGHLIGHTED_TINT{1.45f, 1.45f, 1.45f, 1.0f};
+inline constexpr UiColor UI_PRESSED_TINT{0.7f, 0.7f, 0.7f, 1.0f};
+inline constexpr UiColor UI_DISABLED_TINT{0.78f, 0.78f, 0.78f, 0.5f};
+
+// What a player can press. A selectable shows its state by tinting its own image (or, lacking
+// one, its text): a button can name another graphic below it instead. One that is not
+// interactable ignores presses and draws faded.
 class UiSelectable : public UiComponent {
 public:
     static constexpr unsigned KINDS = UI_SELECTABLES;
 
+    // Where the pointer is, as the input routing finds it each frame: away, over it (a mouse
+    // hovering), or holding a press that went down on it and is still over it.
+    enum class PointerState { Away, Over, Down };
+
     bool Interactable() const { return mInteractable; }
     void SetInteractable(bool interactable) { mInteractable = interactable; }
+    PointerState GetPointerState() const { return mPointerState; }
+    void SetPointerState(PointerState state) { mPointerState = state; }
+
+    // The tint of its graphic for its state now.
+    UiColor StateTint() const;
 
 protected:
     using UiComponent::UiComponent;
@@ -27,6 +44,7 @@ protected:
 
 private:
     bool mInteractable = true;
+    PointerState mPointerState = PointerState::Away;
 };
 
 class UiButton : public UiSelectable {
@@ -40,8 +58,14 @@ public:
     // Runs the click listeners when interactable.
     void Press() const;
 
+    // A path below the button to the graphic that shows its state (a framed button's face); empty:
+    // the button's own.
+    const std::string& TargetGraphicPath() const { return mTargetGraphicPath; }
+    void SetTargetGraphicPath(std::string path) { mTargetGraphicPath = std::move(path); }
+
 private:
     UiEvent<> mOnClick;
+    std::string mTargetGraphicPath;
 };
 
 // An on/off switch. Its optional graphic (a path below the toggle's object, e.g. "Checkmark") is

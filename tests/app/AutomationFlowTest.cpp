@@ -51,7 +51,7 @@ private:
         return options;
     }
     AutomationConsole::Frames Frames() {
-        return {[this](float dt) { mGame.GetScene().Step(dt); }, {}};
+        return {[this](float dt) { mGame.GetScene().Step(dt); }, {}, {}};
     }
 
     GameScene mGame;
@@ -116,14 +116,64 @@ TEST(AutomationFlowTest, BadCommandsGetClearErrors) {
         {"tap 10", "usage: tap X Y"},
         {"fire 3 4", "no match is running"},
         {"press Nothing", "no button showing \\\"Nothing\\\""},
-        {"frames -2", "usage: frames N [DT]"},
+        {"frames -2", "usage: frames N [DT] (N from 0 to 36000, DT from 0 to 1 seconds)"},
+        {"frames 36001", "usage: frames N [DT]"},
+        {"frames 1.5", "usage: frames N [DT]"},
+        {"frames 10 -1", "usage: frames N [DT]"},
+        {"frames 10 1e30", "usage: frames N [DT]"},
+        {"frames 10 nan", "usage: frames N [DT]"},
+        {"frames 10 inf", "usage: frames N [DT]"},
+        {"frames 10 0.1s", "usage: frames N [DT]"},
+        {"frames 10 0.1 3", "usage: frames N [DT]"},
+        {"wait 1e30", "usage: wait SECONDS (from 0 to 600)"},
+        {"wait -1", "usage: wait SECONDS"},
+        {"wait nan", "usage: wait SECONDS"},
+        {"wait", "usage: wait SECONDS"},
+        {"drag 1 2 3 4 nan", "usage: drag X1 Y1 X2 Y2 [SECONDS] (from 0 to 30)"},
+        {"drag 1 2 3 4 1e30", "usage: drag X1 Y1 X2 Y2 [SECONDS]"},
+        {"drag 1 2 3", "usage: drag X1 Y1 X2 Y2 [SECONDS]"},
+        {"resize 1080", "usage: resize W H (each side from 64 to 8192 pixels)"},
+        {"resize 63 1000", "usage: resize W H"},
+        {"resize 1000 8193", "usage: resize W H"},
+        {"resize 1080 wide", "usage: resize W H"},
         {"screenshot", "usage: screenshot FILE.png"},
     };
+    const std::string before = game.Run("state");
     for (const auto& [command, error] : cases) {
         const std::string answer = game.Run(command);
         EXPECT_EQ(answer.rfind("{\"ok\":false,\"error\":", 0), 0u) << command << " -> " << answer;
         EXPECT_TRUE(Has(answer, error)) << command << " -> " << answer;
     }
+    EXPECT_EQ(game.Run("state"), before) << "a refused command runs no frame and changes nothing";
+    EXPECT_EQ(game.Run("frames 2 0.5").rfind("{\"ok\":true", 0), 0u);
+    EXPECT_EQ(game.Run("wait 0"), game.Run("wait 0")) << "no time passes";
+}
+
+// The own grid's top-left corner and square in the answer to "state".
+std::string Layout(int squareSize, int x, int y) {
+    return "\"squareSize\":" + std::to_string(squareSize) + ",\"myGridOffset\":[" + std::to_string(x) + "," +
+           std::to_string(y) + "]";
+}
+
+TEST(AutomationFlowTest, AResizeLaysTheSetUpAndTheMatchOutAgain) {
+    DataDirectory data;
+    Game game(data.Path());  // 720 x 1280
+    game.Expect("click MainMenuPanel/Menu/Singleplayer");
+    ASSERT_TRUE(Has(game.Run("state"), Layout(70, 10, 362)));
+    EXPECT_EQ(game.Run("resize 1080 1920"), "{\"ok\":true,\"screen\":[1080,1920]}");
+    ASSERT_TRUE(Has(game.Run("state"), Layout(78, 150, 656)));
+
+    // The five-square ship docks at (150, 216); dropped just inside square (2, 1) it lands there.
+    game.Expect("drag 189 255 238 822");
+    EXPECT_TRUE(Has(game.Run("state"), R"({"id":1,"row":2,"col":1,"orientation":"horizontal","placed":true)"));
+
+    game.Expect("press Random");
+    game.Expect("press Start");
+    game.Expect("resize 720 1280");
+    const std::string state = game.Run("state");
+    EXPECT_TRUE(Has(state, "\"gameState\":\"Running\"")) << state;
+    EXPECT_TRUE(Has(state, Layout(70, 10, 362))) << state;
+    EXPECT_TRUE(Has(state, "\"screen\":[720,1280]")) << state;
 }
 
 }  // namespace

@@ -85,13 +85,15 @@ TEST(CommandLineTest, ReadsTheSimulationOptionsAndRefusesBadOnes) {
     EXPECT_EQ(automation.dataDir, std::filesystem::path("/tmp/x"));
 
     const CommandLine soak =
-        CommandLine::Parse({"--simulate-multiplayer", "200", "--clients", "2", "--loss", "0.3", "--delay-ms", "300", "--seed", "1"});
+        CommandLine::Parse({"--simulate-multiplayer", "200", "--clients", "2", "--loss", "0.3", "--delay-ms", "300",
+                            "--duplicate", "0.1", "--seed", "1"});
     EXPECT_TRUE(soak.error.empty()) << soak.error;
     EXPECT_EQ(soak.mode, CommandLine::Mode::SimulateMultiplayer);
     EXPECT_EQ(soak.simulateCount, 200);
     EXPECT_EQ(soak.clients, 2);
     EXPECT_EQ(soak.loss, 0.3);
     EXPECT_EQ(soak.delayMs, 300);
+    EXPECT_EQ(soak.duplicate, 0.1);
     EXPECT_EQ(soak.seed, 1u);
 
     const std::vector<std::vector<std::string>> bad = {
@@ -103,7 +105,8 @@ TEST(CommandLineTest, ReadsTheSimulationOptionsAndRefusesBadOnes) {
         {"--simulate-multiplayer", "5", "--loss", "-0.1"}, {"--simulate-multiplayer", "5", "--loss", "nan"},
         {"--simulate-multiplayer", "5", "--delay-ms", "-5"}, {"--simulate-multiplayer", "5", "--delay-ms", "0.5"},
         {"--simulate-multiplayer", "5", "--delay-ms", "60001"}, {"--simulate", "5", "--loss", "0.1"},
-        {"--clients", "2"},
+        {"--clients", "2"}, {"--simulate-multiplayer", "5", "--duplicate", "1.01"},
+        {"--simulate-multiplayer", "5", "--duplicate", "nan"}, {"--simulate", "5", "--duplicate", "0.1"},
     };
     for (const auto& args : bad) EXPECT_FALSE(CommandLine::Parse(args).error.empty()) << args.back();
 }

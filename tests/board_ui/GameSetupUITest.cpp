@@ -166,18 +166,153 @@ TEST_F(GameSetupTest, TheMouseDragsAndTheWheelTurns) {
     EXPECT_EQ(destroyer.col, 7);
 }
 
+TEST_F(GameSetupTest, TheRightButtonTurnsTheShipUnderThePointer) {
+    Input& input = scene.GetInput();
+    const auto rightClick = [&](Vector2 at) {
+        input.MouseButton(Input::kRightButton, true, at);
+        scene.Step(kFrame);
+        input.MouseButton(Input::kRightButton, false, at);
+        scene.Step(kFrame);
+    };
+    Ship& cruiser = gc->ships[2];
+    gc->PlaceShip(cruiser, 2, 2, gc->myGridOffsetX, gc->myGridOffsetY);
+    scene.Step(kFrame);
+
+    rightClick(InsideSquare(2, 4));  // its tail
+    EXPECT_FALSE(cruiser.Horizontal());
+    EXPECT_EQ(std::make_pair(cruiser.row, cruiser.col), std::make_pair(2, 2)) << "it turns about its head";
+    rightClick(InsideSquare(7, 7));  // no ship there
+    EXPECT_FALSE(cruiser.Horizontal());
+
+    rightClick(InsideSquare(3, 2));
+    EXPECT_TRUE(cruiser.Horizontal());
+    gc->PlaceShip(gc->ships[4], 3, 1, gc->myGridOffsetX, gc->myGridOffsetY);
+    scene.Step(kFrame);
+    rightClick(InsideSquare(2, 2));
+    EXPECT_TRUE(cruiser.Horizontal()) << "turned down it would cover the destroyer";
+
+    // While the left button holds a ship, the right one turns the held ship, as the wheel does.
+    Ship& destroyer = gc->ships[5];
+    input.MouseButton(Input::kLeftButton, true, CenterOf(destroyer));
+    scene.Step(kFrame);
+    input.MouseMove(InsideSquare(6, 6));
+    rightClick(InsideSquare(6, 6));
+    input.MouseButton(Input::kLeftButton, false, InsideSquare(6, 6));
+    scene.Step(kFrame);
+    EXPECT_TRUE(destroyer.Placed());
+    EXPECT_FALSE(destroyer.Horizontal());
+    EXPECT_EQ(std::make_pair(destroyer.row, destroyer.col), std::make_pair(6, 6));
+}
+
+// The square buttons of the own grid as drawn in set-up, row by row.
+std::vector<UiRect> DrawnOwnSquares(BoardWorld& world) {
+    std::vector<UiRect> squares;
+    for (const GuiDrawItem* item : world.DrawnWhere([](const GuiDrawItem& i) {
+             return i.control == GuiControl::Button && i.depth == 2 && i.text.empty() && !i.image;
+         }))
+        squares.push_back(item->rect);
+    return squares;
+}
+
+TEST(GameSetupResizeTest, AResizedWindowKeepsTheFleetOnTheGridAsDrawnAndDropsLandWhereTheyAreDrawn) {
+    const struct Case {
+        BoardWorld::Size from, to;
+    } cases[] = {{{720, 1280}, {1080, 1920}}, {{1280, 720}, {1920, 1080}}, {{1080, 1920}, {720, 1280}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.to.width) + "x" + std::to_string(c.to.height));
+        BoardWorld world(c.from);
+        world.setup->Show();
+        world.scene.Step(0.0f);
+        GameController& gc = *world.gc;
+        gc.PlaceShip(gc.ships[0], 2, 1, gc.myGridOffsetX, gc.myGridOffsetY);
+
+        world.scene.GetScreen().width = c.to.width;
+        world.scene.GetScreen().height = c.to.height;
+        world.scene.Step(kFrame);
+        const std::vector<UiRect> squares = DrawnOwnSquares(world);
+        ASSERT_EQ(squares.size(), 100u);
+        const UiRect carrierSquare = squares[2 * 10 + 1];
+        EXPECT_EQ(std::make_pair(gc.ships[0].x, gc.ships[0].y),
+                  std::make_pair(static_cast<int>(carrierSquare.x), static_cast<int>(carrierSquare.y)));
+        EXPECT_EQ(std::make_pair(gc.ships[0].row, gc.ships[0].col), std::make_pair(2, 1));
+
+        Ship& four = gc.ships[1];
+        const UiRect target = squares[6 * 10 + 3];
+        world.scene.GetInput().Injector().Drag(
+            {static_cast<float>(four.x + four.width / 2), static_cast<float>(four.y + four.height / 2)},
+            {target.x + 5.0f, target.y + 5.0f}, 0.5);
+        world.PlayInput();
+        EXPECT_TRUE(four.Placed());
+        EXPECT_EQ(std::make_pair(four.row, four.col), std::make_pair(6, 3));
+        EXPECT_EQ(four.x, static_cast<int>(target.x));
+    }
+}
+
 TEST_F(GameSetupTest, RandomThenStartBeginsTheMatch) {
     ASSERT_TRUE(PressButton("Random"));
     for (const Ship& ship : gc->ships) EXPECT_TRUE(ship.Placed());
     const GuiDrawItem* start = scene.GetGui().DrawList().FindButton("Start");
     ASSERT_NE(start, nullptr);
-    // Dim(300) x Dim(150) = 259 x 129, centred, Dim(20) = 17 above the grid.
-    EXPECT_EQ(start->rect, (UiRect{540 - 129, 656 - 129 - 17, 259, 129}));
+    // Dim(285) x Dim(135) = 246 x 116 like "Random", centred, Dim(20) = 17 above the grid.
+    EXPECT_EQ(start->rect, (UiRect{540 - 123, 656 - 116 - 17, 246, 116}));
 
     ASSERT_TRUE(PressButton("Start"));
     EXPECT_EQ(gc->gameState, GameController::GameState::Running);
     EXPECT_TRUE(gc->clickEnabled);
     EXPECT_EQ(analytics.events, (std::vector<std::string>{"Singleplayer/action/StartGame"}));
+}
+
+// A match taken down mid-drag (a multiplayer leave clears it) rebuilds the fleet: the set-up lets go
+// of the ship it held and draws nothing over the panel that follows.
+TEST_F(GameSetupTest, ClearingTheMatchMidDragEndsTheSetUp) {
+    Input& input = scene.GetInput();
+    input.MouseButton(Input::kLeftButton, true, CenterOf(gc->ships[0]));
+    scene.Step(kFrame);
+    input.MouseMove(InsideSquare(2, 1));
+    scene.Step(kFrame);
+    ASSERT_NE(setup->placedShip, nullptr);
+
+    gc->Clear();
+    input.MouseMove(InsideSquare(4, 1));
+    scene.Step(kFrame);
+    input.MouseButton(Input::kLeftButton, false, InsideSquare(4, 1));
+    scene.Step(kFrame);
+    EXPECT_FALSE(setup->Enabled());
+    EXPECT_EQ(setup->placedShip, nullptr);
+    EXPECT_TRUE(DrawnWhere([](const GuiDrawItem& item) { return item.depth == 1; }).empty());
+    EXPECT_FALSE(gc->ships[0].Placed());
+}
+
+TEST(GameSetupButtonsTest, StartAndRandomLookAlikeAndStandLevelInLandscape) {
+    const struct {
+        BoardWorld::Size size;
+        bool level;
+    } cases[] = {{{1080, 1920}, false}, {{720, 1280}, false}, {{1280, 720}, true},
+                 {{1920, 1080}, true},  {{2560, 1440}, true}, {{1024, 600}, true}};
+    for (const auto& c : cases) {
+        const std::string where = std::to_string(c.size.width) + "x" + std::to_string(c.size.height);
+        BoardWorld world(c.size);
+        world.setup->Show();
+        world.scene.Step(0.0f);
+        ASSERT_TRUE(world.PressButton("Random")) << where;
+        const GuiDrawList& drawn = world.scene.GetGui().DrawList();
+        const GuiDrawItem* start = drawn.FindButton("Start");
+        const GuiDrawItem* random = drawn.FindButton("Random");
+        ASSERT_TRUE(start && random) << where;
+        EXPECT_EQ(start->rect.width, random->rect.width) << where;
+        EXPECT_EQ(start->rect.height, random->rect.height) << where;
+        ASSERT_FALSE(drawn.Runs(*start).empty());
+        ASSERT_FALSE(drawn.Runs(*random).empty());
+        EXPECT_EQ(drawn.Runs(*start)[0].fontSize, drawn.Runs(*random)[0].fontSize) << where;
+        EXPECT_EQ(start->fill, random->fill) << where;
+        if (c.level) {
+            EXPECT_EQ(start->rect.y, random->rect.y) << where;
+        }
+        EXPECT_GE(start->rect.y, 0.0f) << where << ": on screen";
+        EXPECT_LE(start->rect.Bottom(), static_cast<float>(world.gc->myGridOffsetY)) << where << ": above the grid";
+        const UiRect overlap = start->rect.Intersect(random->rect);
+        EXPECT_TRUE(overlap.width <= 0.0f || overlap.height <= 0.0f) << where << ": the two never overlap";
+    }
 }
 
 }  // namespace

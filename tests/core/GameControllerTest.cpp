@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "board_ui/BoardLayout.h"
 #include "board_ui/Gu.h"
+#include "shell/ErrorReporter.h"
 #include "shell/EventHandler.h"
 #include "shell/Prefs.h"
 #include "tests/core/MatchFixture.h"
@@ -13,6 +15,16 @@ namespace {
 using State = GameController::GameState;
 using test::MatchFixture;
 using test::RecordingGameService;
+
+// The tags of the reports sent while it is registered.
+class RecordingReports : public ErrorReporter {
+public:
+    std::vector<std::string> tags;
+    void Report(std::string_view, std::string_view, std::string_view message, bool) override {
+        tags.emplace_back(message.substr(0, message.find(';')));
+    }
+    long Count(const std::string& tag) const { return std::count(tags.begin(), tags.end(), tag); }
+};
 
 class GameControllerTest : public MatchFixture {
 protected:
@@ -159,11 +171,80 @@ TEST_F(GameControllerTest, OpponentSinkingALocalShipInMultiplayerGivesNoRecon) {
     gc->time = 20.0f;
     gc->currentPlayer = 2;
     EXPECT_TRUE(gc->MultiplayerShotOnPosition(5, 0));
+    Advance(0.71f);
+    ASSERT_TRUE(gc->OnOpponentSquarePressed(9, 9));  // a miss: the turn goes back to the opponent
+    Advance(0.71f);
     EXPECT_TRUE(gc->MultiplayerShotOnPosition(5, 1));
     EXPECT_EQ(service.calls, std::vector<std::string>{"increment destroyer"});
     EXPECT_EQ(gc->OpponentShotHitCount(), 2);
     EXPECT_EQ(gc->mySquareState(5, 0), GameController::SQUARE_DESTROYED);
     EXPECT_EQ(gc->mySquareState(5, 1), GameController::SQUARE_DESTROYED);
+}
+
+// The peer fires once per turn of its own: a shot during the local turn, or a second one in its
+// turn, is refused and reported, so no burst of shots can sink a fleet.
+TEST_F(GameControllerTest, PeerShotsOutOfTurnAreRefused) {
+    RecordingReports reports;
+    scene.RegisterInstance<ErrorReporter>(&reports);
+    StartMultiplayerWithoutPeers();
+    ASSERT_EQ(gc->currentPlayer, gc->MyPlayer());
+    for (int col = 0; col < 10; ++col) EXPECT_FALSE(gc->MultiplayerShotOnPosition(0, col));
+    EXPECT_EQ(reports.Count("shot-out-of-turn"), 10);
+    EXPECT_TRUE(gc->mySquareState == SquareGrid(10));
+
+    gc->currentPlayer = gc->OpponentPlayer();
+    int applied = 0;
+    for (int square = 0; square < 100; ++square) applied += gc->MultiplayerShotOnPosition(square / 10, square % 10);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(reports.Count("shot-out-of-turn"), 10 + 99);
+    EXPECT_EQ(gc->OpponentShotHitCount() + gc->OpponentShotMissCount(), 1);
+    EXPECT_FALSE(gc->gameFinishedCountdown.Active());
+
+    Advance(0.71f);
+    ASSERT_EQ(gc->currentPlayer, gc->MyPlayer());
+    EXPECT_FALSE(gc->MultiplayerShotOnPosition(9, 9)) << "the local player has not fired yet";
+}
+
+// A device whose frames run slower may still be in its pause after the local shot when the peer,
+// having seen that shot, fires: the turn passes at once and the shot counts.
+TEST_F(GameControllerTest, PeerShotDuringTheLocalHandOverTakesTheTurn) {
+    StartMultiplayerWithoutPeers();
+    gc->clickEnabled = true;
+    ASSERT_TRUE(gc->OnOpponentSquarePressed(9, 9));
+    ASSERT_TRUE(gc->nextPlayerCountdown.Active());
+    EXPECT_TRUE(gc->MultiplayerShotOnPosition(0, 0));
+    EXPECT_EQ(gc->mySquareState(0, 0), GameController::SQUARE_HIT);
+    Advance(0.71f);
+    EXPECT_EQ(gc->currentPlayer, gc->MyPlayer());
+    EXPECT_EQ(gc->round, 2);
+    EXPECT_TRUE(gc->clickEnabled);
+}
+
+// Whichever side is to move, a fleet wholly sunk ends the match for the side it belongs to.
+TEST_F(GameControllerTest, TheEndCheckSeesBothFleets) {
+    const struct {
+        const char* label;
+        bool myTurn;
+        bool mineSunk;
+        GameController::GameResultType result;
+    } cases[] = {
+        {"my turn, theirs sunk", true, false, GameController::GameResultType::Win},
+        {"my turn, mine sunk", true, true, GameController::GameResultType::Lose},
+        {"their turn, mine sunk", false, true, GameController::GameResultType::Lose},
+        {"their turn, theirs sunk", false, false, GameController::GameResultType::Win},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        StartMultiplayerWithoutPeers();
+        EXPECT_FALSE(gc->CheckGameFinished());
+        gc->currentPlayer = c.myTurn ? gc->MyPlayer() : gc->OpponentPlayer();
+        std::vector<Ship>& fleet = c.mineSunk ? gc->ships : gc->opponentShips;
+        for (Ship& ship : fleet)
+            for (int i = 0; i < ship.size; ++i) ship.CheckForHit(ship.row, ship.col + i);
+        EXPECT_TRUE(gc->CheckGameFinished());
+        EXPECT_EQ(gc->GameResult(), c.result);
+        gc->Clear();
+    }
 }
 
 TEST_F(GameControllerTest, ReceivedDataOutsideTheGridOrFleetIsRefused) {
@@ -184,6 +265,7 @@ TEST_F(GameControllerTest, ReceivedDataOutsideTheGridOrFleetIsRefused) {
     EXPECT_FALSE(gc->opponentShips[1].Placed());
 
     gc->gameState = State::Running;
+    gc->currentPlayer = gc->OpponentPlayer();
     EXPECT_FALSE(gc->MultiplayerShotOnPosition(10, 0));
     EXPECT_FALSE(gc->MultiplayerShotOnPosition(0, -1));
     EXPECT_EQ(gc->OpponentShotMissCount(), 0);
@@ -264,6 +346,20 @@ TEST_F(GameControllerTest, SoundAndThemePreferencesAreStored) {
     EXPECT_EQ(Audio().TotalPlayed(), 0u) << "sound off plays nothing";
 }
 
+TEST_F(GameControllerTest, OnlyAHitHeardDrawsItsClipSoTheSoundSettingLeavesTheMatchAlone) {
+    for (const bool sound : {false, true}) {
+        SCOPED_TRACE(sound ? "sound on" : "sound off");
+        gc->SetSound(sound);
+        StartSingleplayer();
+        const Random before = scene.Rng();
+        ASSERT_TRUE(gc->OnOpponentSquarePressed(0, 0));  // a hit on the five-square ship
+        Random expected = before;
+        if (sound) expected.Range(0, 2);  // the one draw between the two hit clips
+        EXPECT_EQ(scene.Rng().NextU64(), expected.NextU64());
+        gc->Clear();
+    }
+}
+
 TEST_F(GameControllerTest, TurningTheScreenMovesTheGridsAndTheShipsWithThem) {
     PlaceFleetsInRows();
     scene.GetScreen().width = 1920;
@@ -278,6 +374,34 @@ TEST_F(GameControllerTest, TurningTheScreenMovesTheGridsAndTheShipsWithThem) {
     scene.GetScreen().height = 1920;
     EventHandler::ScreenOrientationChanged(ScreenUtil::Orientation::Portrait);
     EXPECT_EQ(gc->opponentGridOffsetX, 1920 - Gu::Dim(20) - 10 * gc->SquareSize()) << "a disabled controller hears nothing";
+}
+
+TEST_F(GameControllerTest, AResizedWindowLaysTheMatchOutAgainAndKeepsIt) {
+    const struct Case {
+        int width, height;
+    } cases[] = {{720, 1280}, {1080, 1920}, {1920, 1080}, {1280, 720}, {1920, 1080}};
+    StartSingleplayer();
+    ASSERT_TRUE(gc->OnOpponentSquarePressed(2, 1));
+    Advance(0.71f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        scene.GetScreen().width = c.width;
+        scene.GetScreen().height = c.height;
+        Advance(0.0f);
+        const BoardLayout expected = BoardLayout::Compute({c.width, c.height, 10, 0, false, true});
+        EXPECT_EQ(gc->SquareSize(), expected.squareSize);
+        EXPECT_EQ(std::make_pair(gc->myGridOffsetX, gc->myGridOffsetY),
+                  std::make_pair(expected.myGridOffsetX, expected.myGridOffsetY));
+        EXPECT_EQ(std::make_pair(gc->opponentGridOffsetX, gc->opponentGridOffsetY),
+                  std::make_pair(expected.opponentGridOffsetX, expected.opponentGridOffsetY));
+        EXPECT_EQ(std::make_pair(gc->ships[3].x, gc->ships[3].y),
+                  std::make_pair(expected.myGridOffsetX, expected.myGridOffsetY + 3 * expected.squareSize));
+        EXPECT_EQ(gc->opponentShips[2].y, expected.opponentGridOffsetY + 2 * expected.squareSize);
+        EXPECT_EQ(gc->gameState, State::Running);
+        EXPECT_EQ(gc->currentPlayer, 2);
+        EXPECT_EQ(gc->opponentSquareState(2, 1), GameController::SQUARE_HIT);
+        EXPECT_EQ(gc->opponentShips[2].hits, 1);
+    }
 }
 
 TEST_F(GameControllerTest, PlayerNamesOutsideTheTwoSlotsAreRefused) {

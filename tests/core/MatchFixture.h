@@ -31,13 +31,15 @@ protected:
     }
 
     // Both fleets in rows 0..5, each ship's head in column 0, lying horizontally.
-    void PlaceFleetsInRows() {
+    void PlaceFleetsInRows() { PlaceFleetsInRows(*gc); }
+    static void PlaceFleetsInRows(GameController& controller) {
         for (std::size_t i = 0; i < 6; ++i) {
-            gc->ships[i].SetOrientation(Ship::ORIENTATION_HORIZONTAL);
-            gc->ships[i].SetGridPosition(static_cast<int>(i), 0, gc->myGridOffsetX, gc->myGridOffsetY);
-            gc->opponentShips[i].SetOrientation(Ship::ORIENTATION_HORIZONTAL);
-            gc->opponentShips[i].SetGridPosition(static_cast<int>(i), 0, gc->opponentGridOffsetX,
-                                                 gc->opponentGridOffsetY);
+            controller.ships[i].SetOrientation(Ship::ORIENTATION_HORIZONTAL);
+            controller.ships[i].SetGridPosition(static_cast<int>(i), 0, controller.myGridOffsetX,
+                                                controller.myGridOffsetY);
+            controller.opponentShips[i].SetOrientation(Ship::ORIENTATION_HORIZONTAL);
+            controller.opponentShips[i].SetGridPosition(static_cast<int>(i), 0, controller.opponentGridOffsetX,
+                                                        controller.opponentGridOffsetY);
         }
     }
 

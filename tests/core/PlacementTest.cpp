@@ -83,6 +83,22 @@ TEST_F(PlacementTest, TheGridsLeftEdgeIsInclusive) {
     EXPECT_EQ(four.col, 0);
 }
 
+TEST_F(PlacementTest, AFractionalPointerFallsInTheRowItIsIn) {
+    // Row 1 begins at GUI y 734, input y 1186; a finger half a pixel higher is still in row 0.
+    const struct Case {
+        float inputY;
+        int row;
+    } cases[] = {{1186.0f, 1}, {1186.5f, 0}, {1186.99f, 0}, {1185.5f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inputY);
+        Ship& four = gc->ships[1];
+        four.SetPlaced(false);
+        Drop(four, {150.0f + 5.0f, c.inputY});
+        ASSERT_TRUE(four.Placed());
+        EXPECT_EQ(four.row, c.row);
+    }
+}
+
 TEST_F(PlacementTest, TapToTurnIsRefusedWhenEitherOrientationWouldStickOutOrCollide) {
     Ship& five = gc->ships[0];
     Drop(five, OverSquare(6, 2));

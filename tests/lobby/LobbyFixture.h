@@ -52,7 +52,7 @@ class LobbyDevice {
 public:
     // `frame` steps every device of the test (a console's frame is everybody's frame).
     LobbyDevice(const std::string& name, std::uint64_t seed, std::function<void(float)> frame)
-        : mData(name), mGame(Options(mData.Path(), seed)), mConsole(mGame.GetScene(), {std::move(frame), {}}) {
+        : mData(name), mGame(Options(mData.Path(), seed)), mConsole(mGame.GetScene(), {std::move(frame), {}, {}}) {
         Scene& scene = mGame.GetScene();
         scene.Log().SetEcho(false);
         scene.RegisterInstance<ErrorReporter>(&errors);

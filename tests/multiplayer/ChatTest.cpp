@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -7,8 +8,11 @@
 #include <tuple>
 #include <vector>
 
+#include "board_ui/BoardRenderer.h"
+#include "core/GameController.h"
 #include "multiplayer/Chat.h"
 #include "multiplayer/ColorPicker.h"
+#include "platform/gui/GuiDrawList.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiLayoutComponents.h"
 #include "platform/ui/UiObject.h"
@@ -162,6 +166,44 @@ TEST_F(ChatWindow, ClearingEmptiesAndHidesTheChat) {
     EXPECT_FALSE(anna->chat->panel.ActiveSelf());
     EXPECT_FALSE(anna->chat->IsChatWindowOpenned());
     EXPECT_FALSE(anna->chat->Enabled());
+}
+
+// The open window covers the board: no grid and no theme button are drawn under it (nor pressed),
+// the remaining ships still are.
+TEST_F(ChatWindow, TheOpenWindowHidesTheGridsAndTheThemeButton) {
+    GameController* game = nullptr;
+    anna->Do([&] {
+        game = &anna->device.scene.AddComponent<GameController>();
+        anna->device.scene.AddComponent<BoardRenderer>(*game);
+    });
+    anna->device.scene.Step(0.0f);
+    game->gameType = GameController::GameType::Multiplayer;
+    const auto boardButtons = [&] {
+        anna->device.scene.Step(0.0f);
+        const auto& items = anna->device.scene.GetGui().DrawList().Items();
+        return std::count_if(items.begin(), items.end(), [](const GuiDrawItem& item) {
+            return item.control == GuiControl::Button && item.depth == 2;
+        });
+    };
+    const auto labelShown = [&](std::string_view text) {
+        const auto& items = anna->device.scene.GetGui().DrawList().Items();
+        return std::any_of(items.begin(), items.end(), [&](const GuiDrawItem& item) { return item.text == text; });
+    };
+    const struct {
+        GameController::GameState state;
+        long buttons;  // the own or the opponent's grid, and the theme button
+    } cases[] = {{GameController::GameState::Setup, 101}, {GameController::GameState::Running, 101}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToString(c.state));
+        game->gameState = c.state;
+        game->currentPlayer = game->MyPlayer();
+        EXPECT_EQ(boardButtons(), c.buttons);
+        anna->Do([&] { anna->chat->ShowChat(); });
+        EXPECT_EQ(boardButtons(), 0);
+        EXPECT_EQ(labelShown("Enemy's remaining ships:"), c.state == GameController::GameState::Running);
+        anna->Do([&] { anna->chat->HideChat(); });
+        EXPECT_EQ(boardButtons(), c.buttons);
+    }
 }
 
 TEST_F(ChatWindow, TheSwatchesHaveThirtySixDistinctColours) {

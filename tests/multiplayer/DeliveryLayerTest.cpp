@@ -199,14 +199,18 @@ TEST_F(DeliveryLayer, TextsAheadOfTheirTurnAreHeldBackAndReleasedInOrder) {
     EXPECT_FALSE(Contains(b->communication->GetStatusInformation(), "Received message queue:"));
 }
 
-TEST_F(DeliveryLayer, RepeatedIdIsDroppedButConfirmedAndLowerIdsCountAsNew) {
+// An author's ids only grow in a match: a text with an id already passed is a copy (duplicated on
+// the way, or held back at the host during a relay and released after newer ones). It is confirmed
+// and dropped, and the numbering does not go back, which would hold every later text for good.
+TEST_F(DeliveryLayer, RepeatedOrOlderIdIsDroppedButConfirmed) {
     MakePeers();
-    for (const std::string& text : {Shot(1, 0, 0), Shot(1, 0, 0), Shot(2, 1, 1), Shot(1, 2, 2)})
+    for (const std::string& text : {Shot(1, 0, 0), Shot(1, 0, 0), Shot(2, 1, 1), Shot(1, 2, 2), Shot(3, 3, 3)})
         b->communication->OnMessageReceived("P1", text);
-    Frames(6);
-    EXPECT_EQ(b->dispatcher.messages, (std::vector<std::string>{Shot(1, 0, 0), Shot(2, 1, 1), Shot(1, 2, 2)}));
-    EXPECT_EQ(b->match.GetParticipant("P1")->lastMessageId, 1);
-    EXPECT_EQ(network.SentBy("P2", 0).size(), 4u);
+    Frames(7);
+    EXPECT_EQ(b->dispatcher.messages, (std::vector<std::string>{Shot(1, 0, 0), Shot(2, 1, 1), Shot(3, 3, 3)}));
+    EXPECT_EQ(b->match.GetParticipant("P1")->lastMessageId, 3);
+    EXPECT_EQ(network.SentBy("P2", 0).size(), 5u);
+    EXPECT_FALSE(Contains(b->communication->GetStatusInformation(), "Received message queue:"));
 }
 
 // On a client, the host's relay of another client's text to the host is confirmed for its author

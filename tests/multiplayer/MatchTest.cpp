@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,32 @@ TEST_F(MatchFixture, BothGamesStartWhenBothAreReadyAndEndAlikeThenRematch) {
     EXPECT_TRUE(client.errors.reports.empty()) << client.errors.reports[0].message;
 }
 
+// A second client has no player slot: the players do not wait for it, and it is nobody's opponent.
+TEST_F(MatchFixture, ASecondClientOnlyWatches) {
+    MatchDevice& host = HostWithClients(2);
+    MatchDevice& player = Client(1);
+    MatchDevice& watcher = Client(2);
+    StartMatch(host);
+    Ready(host);
+    Ready(player);
+    Frames(20);
+    EXPECT_EQ(host.game->gameState, GameState::Running);
+    EXPECT_EQ(player.game->gameState, GameState::Running);
+    EXPECT_NE(watcher.game->gameState, GameState::Running);
+    EXPECT_EQ(watcher.match->state, MatchState::Connected);
+}
+
+TEST_F(MatchFixture, WithOnlyAWatcherLeftNoGameStarts) {
+    MatchDevice& host = HostWithClients(2);
+    MatchDevice& player = Client(1);
+    StartMatch(host);
+    Ready(host);
+    player.Do([&] { player.match->LeaveMatch(); });
+    Frames(10);
+    EXPECT_EQ(host.match->ConnectedParticipantsCount(), 1);
+    EXPECT_NE(host.game->gameState, GameState::Running);
+}
+
 TEST_F(MatchFixture, HostStartsGameAndChatReachTheClient) {
     MatchDevice& host = HostWithClients(1);
     MatchDevice& client = Client(1);
@@ -282,6 +309,43 @@ TEST_F(MatchFixture, LeaveMatchWaitsAFrameToDisconnectAndAnotherToClear) {
     EXPECT_EQ(host.transport.leaveCount, 1) << "nothing to leave in StandBy";
 }
 
+// Two ways out asked for in one frame (a dialog's button and the peer's goodbye, say) take the
+// match down once.
+struct TeardownCase {
+    const char* label;
+    bool firstLeaves;   // false: Clear
+    bool secondLeaves;  // false: Clear
+    int transportLeaves;
+};
+
+class TwoTeardownsInAFrame : public MatchFixture, public ::testing::WithParamInterface<TeardownCase> {};
+
+TEST_P(TwoTeardownsInAFrame, TakeTheMatchDownOnce) {
+    const TeardownCase& c = GetParam();
+    MatchDevice& host = HostWithClients(1);
+    host.Do([&] {
+        for (const bool leave : {c.firstLeaves, c.secondLeaves}) {
+            if (leave)
+                host.match->LeaveMatch();
+            else
+                host.match->Clear();
+        }
+    });
+    for (int i = 0; i < 4; ++i) host.scene.Step(MATCH_FRAME);
+    EXPECT_EQ(host.match->state, MatchState::StandBy);
+    EXPECT_EQ(host.transport.leaveCount, c.transportLeaves);
+    const auto& calls = host.screens.calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "lobby.Show"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "chat.Clear"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, TwoTeardownsInAFrame,
+                         ::testing::Values(TeardownCase{"LeaveTwice", true, true, 1},
+                                           TeardownCase{"ClearTwice", false, false, 0},
+                                           TeardownCase{"LeaveThenClear", true, false, 1},
+                                           TeardownCase{"ClearThenLeave", false, true, 0}),
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
+
 TEST_F(MatchFixture, ClearWaitsOneFrame) {
     MatchDevice& host = HostWithClients(1);
     host.Do([&] { host.match->Clear(); });
@@ -313,6 +377,22 @@ TEST_F(MatchFixture, ParticipantLeavingTheLobbyIsRemoved) {
     EXPECT_EQ(first.match->state, MatchState::MatchSetup);
 }
 
+// A participant looked up once is still the same one after others have connected and left.
+TEST_F(MatchFixture, ParticipantLookedUpStaysValidWhileOthersComeAndGo) {
+    MatchDevice& host = Add("H", "Tom");
+    Host(host);
+    host.Do([&] {
+        host.match->OnParticipantConnected("C1", "Anna");
+        MultiplayerParticipant* anna = host.match->GetParticipant("C1");
+        for (int i = 2; i <= 40; ++i) host.match->OnParticipantConnected("C" + std::to_string(i), "Guest");
+        host.match->OnParticipantDisconnected("C2");  // struck from the lobby's list
+        EXPECT_EQ(anna->name, "Anna");
+        EXPECT_EQ(host.match->GetParticipant("C1"), anna);
+        EXPECT_EQ(host.match->GetParticipant("C2"), nullptr);
+        EXPECT_EQ(host.match->Participants().size(), 39u);
+    });
+}
+
 // The third device has no player slot, so its readiness holds the game back; once it leaves the
 // match it stays listed as Disconnected and the two players' game starts.
 TEST_F(MatchFixture, ParticipantLeavingAStartedMatchStaysDisconnected) {
@@ -323,8 +403,8 @@ TEST_F(MatchFixture, ParticipantLeavingAStartedMatchStaysDisconnected) {
     Ready(host);
     Ready(player);
     Frames(20);
-    EXPECT_NE(host.game->gameState, GameState::Running);
-    EXPECT_NE(player.game->gameState, GameState::Running);
+    ASSERT_EQ(host.game->gameState, GameState::Running);
+    ASSERT_EQ(player.game->gameState, GameState::Running);
     watcher.Do([&] { watcher.match->LeaveMatch(); });
     Frames(10);
     ASSERT_EQ(host.match->Participants().size(), 2u);
@@ -361,6 +441,33 @@ TEST_F(MatchFixture, HostLeavingMakesTheClientLeave) {
     EXPECT_TRUE(client.screens.Called("lobby.Show"));
 }
 
+// In the lobby a leaver is struck from the list, but a client without its host has no match left:
+// it leaves, so that it can join the next host.
+class HostLeavingTheLobby : public MatchFixture, public ::testing::WithParamInterface<Technology> {};
+
+TEST_P(HostLeavingTheLobby, MakesTheClientLeaveCleanly) {
+    MatchDevice& host = HostWithClients(1, GetParam());
+    MatchDevice& client = Client(1);
+    host.Do([&] { host.match->LeaveMatch(); });
+    Frames(6);
+    EXPECT_EQ(client.match->state, MatchState::StandBy);
+    EXPECT_EQ(client.match->MyParticipant(), nullptr);
+    EXPECT_EQ(client.transport.leaveCount, 1);
+
+    MatchDevice& next = Add("H2", "Una", GetParam());
+    Host(next);
+    Connect(next, client);
+    Frames(30);
+    EXPECT_FALSE(client.Reported("previous-game-not-cleared"));
+    EXPECT_EQ(client.match->state, MatchState::MatchSetup);
+    EXPECT_TRUE(client.match->MyIdChecked);
+    EXPECT_EQ(client.match->GetParticipant("H2")->name, "Una");
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceTechnologies, HostLeavingTheLobby,
+                         ::testing::Values(Technology::Bluetooth, Technology::Wifi),
+                         [](const auto& testCase) { return std::string(ToString(testCase.param)); });
+
 TEST_F(MatchFixture, UnconfirmedTextShowsTheConnectionProblemDialogWhoseButtonLeaves) {
     MatchDevice& host = HostWithClients(1);
     MatchDevice& client = Client(1);
@@ -388,6 +495,31 @@ TEST_F(MatchFixture, UnconfirmedTextShowsTheConnectionProblemDialogWhoseButtonLe
     Frames(3);
     EXPECT_EQ(client.match->state, MatchState::StandBy);
     EXPECT_FALSE(client.DialogShown(CONNECTION_PROBLEM));
+}
+
+// The board stays blocked until neither dialog is up, whichever closes first.
+TEST_F(MatchFixture, BoardInputReturnsOnlyOnceBothMatchDialogsAreClosed) {
+    MatchDevice& host = HostWithClients(1);
+    StartMatch(host);
+    for (const bool problemClosesFirst : {true, false}) {
+        SCOPED_TRACE(problemClosesFirst ? "connection problem first" : "host connection panel first");
+        host.Do([&] {
+            host.match->ShowConnectionProblemDialog("There is a connection problem.");
+            host.match->ShowHostConnectionInfoPanel();
+            if (problemClosesFirst)
+                host.match->HideConnectionProblemDialog();
+            else
+                host.match->HideHostConnectionInfoPanel();
+        });
+        EXPECT_TRUE(host.game->IgnoreInput());
+        host.Do([&] {
+            if (problemClosesFirst)
+                host.match->HideHostConnectionInfoPanel();
+            else
+                host.match->HideConnectionProblemDialog();
+        });
+        EXPECT_FALSE(host.game->IgnoreInput());
+    }
 }
 
 // --- relay

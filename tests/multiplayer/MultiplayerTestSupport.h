@@ -47,7 +47,7 @@ public:
     CommunicationRole role = CommunicationRole::None;
     State state = State::Connected;
     std::optional<MultiplayerParticipant> me;
-    std::vector<MultiplayerParticipant> participants;
+    ParticipantList participants;
     bool myIdChecked = true;
 
     int leaveCount = 0;
@@ -61,7 +61,7 @@ public:
     CommunicationRole GetCommunicationRole() const override { return role; }
     State GetState() const override { return state; }
     MultiplayerParticipant* MyParticipant() override { return me ? &*me : nullptr; }
-    const std::vector<MultiplayerParticipant>& Participants() const override { return participants; }
+    const ParticipantList& Participants() const override { return participants; }
     MultiplayerParticipant* GetParticipant(const std::string& id) override {
         for (auto& p : participants)
             if (p.id == id) return &p;

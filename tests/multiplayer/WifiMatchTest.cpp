@@ -18,7 +18,8 @@ TEST(WifiMatchTest, MatchesOverALossyNetworkEndAlikeOnBothDevices) {
 TEST(WifiMatchTest, ThreeDevicesGetEveryChatLineOnceAndInOrder) {
     const MultiplayerSoakResult result = RunMultiplayerSoak({.sessions = 2, .clients = 2, .loss = 0.3, .delayMs = 0, .seed = 5});
     EXPECT_EQ(result.chatSent, 2 * 3 * 4);
-    EXPECT_EQ(result.chatDeliveredOk, result.chatSent) << result.firstErrorReport;
+    EXPECT_EQ(result.chatDeliveredOk, result.chatSent);
+    EXPECT_EQ(result.consistent, 2) << "the watched matches end alike on the players, and the watcher saw every shot";
 }
 
 }  // namespace

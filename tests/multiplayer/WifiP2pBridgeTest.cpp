@@ -244,6 +244,39 @@ TEST_F(WifiP2pBridge, AMemberJoinsItsHostUnderTheLocalAddressAndGreetsIt) {
                                                      "ClientAddConnectedDevice:192.168.49.1"}));
 }
 
+// The host goes while the member waits in its lobby: the member leaves the group and its match, and
+// the next group it forms makes it a client again.
+TEST_F(WifiP2pBridge, AMemberWhoseHostLeavesTheLobbyCanJoinTheNextHost) {
+    FromPlugin([](P::Callback& c) {
+        c.onThisDeviceChanged(P::DEVICE_STATUS_AVAILABLE, "Anna's phone", "02:00:00:00:00:02", false);
+        c.onGroupFormed(false, "192.168.49.1");
+        c.onConnectedToHost("192.168.49.1", "192.168.49.2");
+    });
+    Frame();
+    ASSERT_EQ(match->state, State::MatchSetup);
+    lobby.calls.clear();
+    FromPlugin([](P::Callback& c) { c.onPeerDisconnected("192.168.49.1"); });
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(match->state, State::StandBy);
+    EXPECT_EQ(match->MyParticipant(), nullptr);
+    EXPECT_EQ(CallCount("disconnect()"), 1);
+    EXPECT_EQ(lobby.Count("HideClientPanel:deferred"), 1);
+
+    FromPlugin([](P::Callback& c) {
+        c.onGroupFormed(false, "192.168.49.7");
+        c.onConnectedToHost("192.168.49.7", "192.168.49.8");
+    });
+    Frame();
+    EXPECT_EQ(CallCount("startClient(192.168.49.7,28363)"), 1) << "the former group is left";
+    EXPECT_TRUE(Sent("sendMessage([192.168.49.7],<m><_i>0</_i><_t>1</_t>")) << Join(Calls());
+    EXPECT_TRUE(errors.Messages().empty()) << errors.Messages()[0];
+    EXPECT_EQ(match->state, State::MatchSetup);
+    ASSERT_NE(match->MyParticipant(), nullptr);
+    EXPECT_EQ(match->MyParticipant()->id, "192.168.49.8");
+}
+
 TEST_F(WifiP2pBridge, TheThirdProblemOffersARestartOnceAndARestartStartsTheCountAgain) {
     FromPlugin([](P::Callback& c) {
         c.onFailure("discoverPeers", P::FAILURE_REASON_BUSY);

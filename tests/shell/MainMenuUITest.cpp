@@ -93,14 +93,63 @@ TEST_F(MainMenuUITest, TheMenuFollowsRotationAndStandsClearOfTheBanner) {
     EXPECT_EQ(Position("Bottom"), (Vector2{0.0f, 400.0f}));
 }
 
+class RefusingUrlOpener : public UrlOpener {
+public:
+    bool OpenURL(std::string_view) override { return false; }
+};
+
+class RefusingClipboard : public Clipboard {
+public:
+    bool SetText(std::string_view) override { return false; }
+    std::string Text() const override { return {}; }
+};
+
+TEST_F(MainMenuUITest, RateAndMoreGamesOpenTheirStorePagesAndShareCopiesTheLink) {
+    Start();
+    menu->storePages = {"https://store.example/developer", "https://store.example/app"};
+    const auto& opener = static_cast<const HeadlessUrlOpener&>(scene->GetUrlOpener());
+
+    Click("MainMenuPanel/Bottom/Right/Rate");
+    Click("MainMenuPanel/Bottom/Right/MoreGames");
+    EXPECT_EQ(opener.Opened(), (std::vector<std::string>{"https://store.example/app", "https://store.example/developer"}));
+    EXPECT_EQ(toast->Queued() + (toast->IsShowing() ? 1 : 0), 0u) << toast->ShownText();
+
+    Click("MainMenuPanel/Bottom/Right/AndroidShare");
+    Frame();
+    EXPECT_EQ(scene->GetClipboard().Text(), "Grid Strike Duels: https://store.example/app");
+    EXPECT_EQ(toast->ShownText(), "Link copied to the clipboard");
+    EXPECT_EQ(opener.Opened().size(), 2u) << "sharing opens nothing";
+    EXPECT_EQ(analytics.events, (std::vector<std::string>{"RateApp/action/Clicked", "MoreGames/action/Clicked",
+                                                          "AndroidShare/action/Clicked"}));
+    EXPECT_EQ(controller->ActivePanel(), &menu->panel);
+}
+
+TEST_F(MainMenuUITest, AStorePageThatCannotOpenOrALinkThatCannotBeCopiedIsToldInAToast) {
+    Scene::Options options;
+    options.urlOpener = std::make_unique<RefusingUrlOpener>();
+    options.clipboard = std::make_unique<RefusingClipboard>();
+    CreateScene(MakeScreen(1080, 1920), std::move(options));
+    AddScreens();
+    menu->storePages = {"https://store.example/developer", "https://store.example/app"};
+
+    Click("MainMenuPanel/Bottom/Right/Rate");
+    Frame();
+    EXPECT_EQ(toast->ShownText(), "Cannot open the store page");
+    scene->Step(2.1f);  // the notice has gone
+    Click("MainMenuPanel/Bottom/Right/AndroidShare");
+    Frame();
+    EXPECT_EQ(toast->ShownText(), "Cannot copy the link: there is no clipboard");
+    EXPECT_EQ(analytics.events, std::vector<std::string>{"RateApp/action/Clicked"})
+        << "a share that failed is not counted";
+}
+
 TEST_F(MainMenuUITest, ButtonsOfScreensStillToComeDoNothing) {
     Start();
     for (const char* button : {"MainMenuPanel/Menu/Multiplayer/OnlineGameButton", "MainMenuPanel/Menu/Multiplayer/BluetoothButton",
                                "MainMenuPanel/Menu/Multiplayer/WifiButton", "MainMenuPanel/Menu/Settings",
                                "MainMenuPanel/Top/AchievementsButton", "MainMenuPanel/Top/LeaderboardButton",
                                "MainMenuPanel/Top/SignInButton", "MainMenuPanel/Top/FeedbackButton",
-                               "MainMenuPanel/Top/InfoButton", "MainMenuPanel/Bottom/Right/AndroidShare",
-                               "MainMenuPanel/Bottom/Right/Rate", "MainMenuPanel/Bottom/Right/MoreGames"}) {
+                               "MainMenuPanel/Top/InfoButton"}) {
         Click(button);
         EXPECT_EQ(ShownPanels(), std::vector<std::string>{"MainMenuPanel"}) << button;
     }

@@ -68,11 +68,10 @@ class ShellScreensTest : public ::testing::Test {
 protected:
     // The scene and its panels, no component yet: a test may prepare the store first. A scene made
     // before goes first, with its panels.
-    void CreateScene(Screen screen = MakeScreen(1080, 1920)) {
+    void CreateScene(Screen screen = MakeScreen(1080, 1920), Scene::Options options = {}) {
         active.reset();
         scene.reset();
         while (tree.Root().ChildCount() > 0) tree.Root().Child(0).Destroy();
-        Scene::Options options;
         options.screen = screen;
         scene = std::make_unique<Scene>(std::move(options));
         active.emplace(*scene);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "multiplayer/Chat.h"
+#include "multiplayer/Multiplayer.h"
 #include "platform/ui/UiGraphics.h"
 #include "shell/EventHandler.h"
 #include "tests/shell/ShellScreensFixture.h"
@@ -7,7 +9,23 @@
 namespace gsd {
 namespace {
 
-class UIControllerTest : public ShellScreensTest {};
+class UIControllerTest : public ShellScreensTest {
+protected:
+    // The shell with a multiplayer match's dialogs and chat beside its screens, as a multiplayer
+    // build has them.
+    void StartWithMatchScreens(Screen screen = MakeScreen(1080, 1920)) {
+        Start(screen);
+        for (const char* file : {"multiplayer.xml", "chat.xml"})
+            if (const UiStatus loaded = LoadSceneFile(tree, kSceneDir / file); !loaded)
+                throw std::runtime_error(loaded.Error());
+        match = &scene->AddComponent<Multiplayer>(tree.Require("MultiplayerUI"), tree);
+        chat = &scene->AddComponent<Chat>(tree.Require("ChatUI"), tree);
+        Frame();
+    }
+
+    Multiplayer* match = nullptr;
+    Chat* chat = nullptr;
+};
 
 TEST_F(UIControllerTest, TheCanvasReferenceFollowsTheDeviceClass) {
     const struct {
@@ -73,6 +91,18 @@ TEST_F(UIControllerTest, TheToastStandsAboveTheBannerWhileItShows) {
     }
 }
 
+TEST_F(UIControllerTest, TheChatStandsAboveTheBannerWhileItShows) {
+    StartWithMatchScreens(MakeScreen(720, 1280));
+    ads.bannerHeight = 150;
+    ads.bannerVisible = true;
+    EventHandler::Of(*scene).onAdBannerVisibilityChanged.Raise(true);
+    EXPECT_FLOAT_EQ(chat->panel.RectTransform().OffsetMin().y, 150.0f / controller->canvasScaler());
+
+    ads.bannerVisible = false;
+    EventHandler::Of(*scene).onAdBannerVisibilityChanged.Raise(false);
+    EXPECT_FLOAT_EQ(chat->panel.RectTransform().OffsetMin().y, 0.0f);
+}
+
 TEST_F(UIControllerTest, TheBackgroundFollowsTheScreenTheThemeAndTheOrientation) {
     Start();
     const auto& image = Canvas().Require("BgPanel").Require<UiImage>();
@@ -86,7 +116,7 @@ TEST_F(UIControllerTest, TheBackgroundFollowsTheScreenTheThemeAndTheOrientation)
     game->SetTheme(GameController::GameTheme::White);
     controller->SetBgPanelImage(1);
     EXPECT_EQ(image.Texture(), "bg_game_white_portrait");
-    EXPECT_EQ(image.Color(), (UiColor{1.0f, 1.0f, 1.0f, 0.1f}));
+    EXPECT_EQ(image.Color(), (UiColor{1.0f, 1.0f, 1.0f, 1.0f})) << "the light chart is opaque: nothing dark shows through";
 
     scene->GetScreen().width = 1920;
     scene->GetScreen().height = 1080;
@@ -103,6 +133,30 @@ TEST_F(UIControllerTest, OnTheMenuTheBackKeyOpensTheQuitDialogAndThenClosesIt) {
     PressBackKey();
     EXPECT_EQ(ShownPanels(), std::vector<std::string>{"MainMenuPanel"});
     EXPECT_FALSE(scene->QuitRequested());
+}
+
+// A dialog of the match waits for its own answer: the back key does not open the quit dialog on it.
+TEST_F(UIControllerTest, OnTheMenuTheBackKeyLeavesTheMatchDialogsAlone) {
+    StartWithMatchScreens();
+    const struct {
+        const char* dialog;
+        void (*show)(Multiplayer&);
+    } cases[] = {
+        {"ConnectionProblemPanel", [](Multiplayer& m) { m.ShowConnectionProblemDialog("Waiting for response..."); }},
+        {"HostConnectionInfoPanel", [](Multiplayer& m) { m.ShowHostConnectionInfoPanel(); }},
+        {"DifferentAppVersionPanel", [](Multiplayer& m) { m.ShowDifferentAppVersionPanel("Ben", false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        UiObject& dialog = tree.Require(std::string("MultiplayerUI/Canvas/") + c.dialog);
+        c.show(*match);
+        PressBackKey();
+        EXPECT_EQ(ShownPanels(), std::vector<std::string>{"MainMenuPanel"});
+        EXPECT_TRUE(dialog.ActiveInHierarchy());
+        dialog.SetActive(false);
+    }
+    PressBackKey();
+    EXPECT_EQ(ShownPanels(), (std::vector<std::string>{"MainMenuPanel", "QuitGamePanel"}));
 }
 
 TEST_F(UIControllerTest, BackFromTheSetupScreenReturnsToTheMenu) {

@@ -312,12 +312,13 @@ def game_background(w, h):
 
 
 def chart_background(w, h):
-    """The white theme's sea chart: paper with a ruled grid and a compass rose."""
+    """The white theme's sea chart: paper with a ruled grid and a compass rose, all faint, so that the
+    board's own grid and the dark text over it stand out."""
     c = Canvas(w, h)
     c.fill_all(linear(0, 0, 0, h, [(0.0, th.PAPER_SHADE), (0.3, th.PAPER), (0.7, th.PAPER), (1.0, th.PAPER_SHADE)]))
     step = min(w, h) / 18
-    line = hx('6f97b8', 0.35)
-    strong = hx('4f7ea6', 0.45)
+    line = hx('6f97b8', 0.16)
+    strong = hx('4f7ea6', 0.22)
     x = (w / 2) % step
     while x < w:
         c.fill(rect(x - 0.6, 0, 1.2, h), line)
@@ -336,9 +337,9 @@ def chart_background(w, h):
         c.fill(rect(0, y - 1.2, w, 2.4), strong)
         y += major
     m = min(w, h)
-    c.fill(rounded_frame(m * 0.03, m * 0.03, w - m * 0.06, h - m * 0.06, 0, 3.0), with_alpha(th.INK, 0.55))
-    c.fill(rounded_frame(m * 0.045, m * 0.045, w - m * 0.09, h - m * 0.09, 0, 1.4), with_alpha(th.INK, 0.45))
-    _compass(c, w - m * 0.2, h - m * 0.2, m * 0.13, with_alpha(th.INK, 0.5), with_alpha(th.PAPER, 0.9))
+    c.fill(rounded_frame(m * 0.03, m * 0.03, w - m * 0.06, h - m * 0.06, 0, 3.0), with_alpha(th.INK, 0.3))
+    c.fill(rounded_frame(m * 0.045, m * 0.045, w - m * 0.09, h - m * 0.09, 0, 1.4), with_alpha(th.INK, 0.22))
+    _compass(c, w - m * 0.2, h - m * 0.2, m * 0.13, with_alpha(th.INK, 0.25), with_alpha(th.PAPER, 0.9))
     return c
 
 

@@ -18,6 +18,10 @@ struct SimulatedWifiConfig {
     // reorders texts.
     bool keepOrder = true;
 
+    // Off, the network keeps the steady clock. On, its time stands still but for AdvanceTime, so
+    // that scenes stepped with fixed frame times and the network's delays run on one clock.
+    bool steppedClock = false;
+
     // How long the simulated radio takes.
     int callbackDelayMs = 2;         // plain answers: state changes, failures, peers told of a change
     int discoveryDelayMs = 30;       // from discoverPeers (or a device appearing) to its peers reported

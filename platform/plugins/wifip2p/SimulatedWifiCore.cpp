@@ -119,15 +119,7 @@ void SimulatedWifiCore::RunDeliveries() {
     std::unique_lock lock(mMutex);
     mDeliveryThread = std::this_thread::get_id();
     while (!mShutDown) {
-        if (mEvents.empty()) {
-            mWake.wait(lock);
-            continue;
-        }
-        const Clock::time_point due = mEvents.front().time;
-        if (Clock::now() < due) {
-            mWake.wait_until(lock, due);
-            continue;
-        }
+        if (!EventDueLocked(lock)) continue;
         std::pop_heap(mEvents.begin(), mEvents.end(), Later);
         Event event = std::move(mEvents.back());
         mEvents.pop_back();
@@ -150,6 +142,46 @@ void SimulatedWifiCore::RunDeliveries() {
     }
 }
 
+bool SimulatedWifiCore::EventDueLocked(std::unique_lock<std::mutex>& lock) {
+    if (!mConfig.steppedClock) {
+        if (mEvents.empty()) {
+            mWake.wait(lock);
+            return false;
+        }
+        const Clock::time_point due = mEvents.front().time;
+        if (Clock::now() < due) {
+            mWake.wait_until(lock, due);
+            return false;
+        }
+        return true;
+    }
+    if (!mAdvancingTo) {
+        mWake.wait(lock);
+        return false;
+    }
+    if (mEvents.empty() || mEvents.front().time > *mAdvancingTo) {
+        mSteppedNow = *mAdvancingTo;
+        mAdvancingTo.reset();
+        mAdvanced.notify_all();
+        return false;
+    }
+    // What the event schedules counts from its own time.
+    mSteppedNow = std::max(mSteppedNow, mEvents.front().time);
+    return true;
+}
+
+void SimulatedWifiCore::AdvanceTime(Clock::duration step) {
+    std::unique_lock lock(mMutex);
+    if (!mConfig.steppedClock)
+        throw std::logic_error("simulated Wi-Fi network: AdvanceTime needs the stepped clock");
+    if (std::this_thread::get_id() == mDeliveryThread)
+        throw std::logic_error("simulated Wi-Fi network: AdvanceTime from inside a callback");
+    if (mShutDown) return;
+    mAdvancingTo = mSteppedNow + step;
+    mWake.notify_all();
+    mAdvanced.wait(lock, [this] { return mShutDown || !mAdvancingTo; });
+}
+
 void SimulatedWifiCore::Shutdown() {
     std::vector<std::shared_ptr<Callback>> callbacks;
     std::vector<Event> events;
@@ -164,6 +196,7 @@ void SimulatedWifiCore::Shutdown() {
         }
         mWake.notify_all();
         mIdle.notify_all();
+        mAdvanced.notify_all();
     }
 }
 
@@ -426,11 +459,11 @@ void SimulatedWifiCore::ScheduleLocked(Clock::time_point time, std::function<voi
 }
 
 void SimulatedWifiCore::ScheduleAfterLocked(int delayMs, std::function<void(Batch&)> apply) {
-    ScheduleLocked(Clock::now() + std::chrono::milliseconds(delayMs), std::move(apply));
+    ScheduleLocked(NowLocked() + std::chrono::milliseconds(delayMs), std::move(apply));
 }
 
 void SimulatedWifiCore::PostLocked(Batch batch, int delayMs) {
-    PostAtLocked(std::move(batch), Clock::now() + std::chrono::milliseconds(delayMs));
+    PostAtLocked(std::move(batch), NowLocked() + std::chrono::milliseconds(delayMs));
 }
 
 void SimulatedWifiCore::PostAtLocked(Batch batch, Clock::time_point time) {
@@ -626,7 +659,7 @@ void SimulatedWifiCore::CloseLinkLocked(std::uint64_t id, Closer closer, Batch& 
     if (found == mLinks.end()) return;
     const Link link = std::move(found->second);
     mLinks.erase(found);  // nothing more can be sent on it
-    const Clock::time_point soon = Clock::now() + std::chrono::milliseconds(mConfig.callbackDelayMs);
+    const Clock::time_point soon = NowLocked() + std::chrono::milliseconds(mConfig.callbackDelayMs);
     auto tellHost = [this, &link](Batch& batch) {
         Tell(batch, link.host, [address = link.clientAddress](Callback& c) { c.onPeerDisconnected(address); });
     };
@@ -731,7 +764,7 @@ void SimulatedWifiCore::SendLocked(std::uint64_t id, bool toClient, const std::s
     Stream& stream = toClient ? link.toClient : link.toHost;
     const int receiver = toClient ? link.client : link.host;
     const std::string sender = toClient ? link.hostAddress : link.clientAddress;
-    const std::vector<Clock::time_point> arrivals = stream.faults.PlanArrivals(Clock::now());
+    const std::vector<Clock::time_point> arrivals = stream.faults.PlanArrivals(NowLocked());
     ++mTraffic.textsSent;
     if (arrivals.empty()) ++mTraffic.textsLost;
     if (arrivals.size() > 1) ++mTraffic.textsDuplicated;

@@ -55,6 +55,8 @@ public:
 
     // The delivery thread's body; returns after Shutdown.
     void RunDeliveries();
+    // The stepped clock moved on; see SimulatedWifiNetwork::AdvanceTime.
+    void AdvanceTime(Clock::duration step);
     // Drops every text in flight and every callback; later plugin calls do nothing.
     void Shutdown();
 
@@ -145,6 +147,10 @@ private:
 
     static bool Later(const Event& a, const Event& b);
 
+    Clock::time_point NowLocked() const { return mConfig.steppedClock ? mSteppedNow : Clock::now(); }
+    // The next event to apply now, if any; on the stepped clock, also moves its time on.
+    bool EventDueLocked(std::unique_lock<std::mutex>& lock);
+
     Device& DeviceAt(int device);
     const Device& DeviceAt(int device) const;
     // The device, when that plugin is attached to it and the network runs.
@@ -197,6 +203,10 @@ private:
     bool mShutDown = false;
     std::thread::id mDeliveryThread;
     std::uint64_t mRunningPlugin = 0;
+    // The stepped clock: its time, and where an AdvanceTime under way takes it.
+    Clock::time_point mSteppedNow{};
+    std::optional<Clock::time_point> mAdvancingTo;
+    std::condition_variable mAdvanced;  // AdvanceTime: every event due has been applied
 
     std::vector<Device> mDevices;
     std::map<int, Group> mGroups;

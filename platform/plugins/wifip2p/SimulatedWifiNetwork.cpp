@@ -64,5 +64,6 @@ void SimulatedWifiNetwork::CutOff(DeviceId device) { mCore->CutOff(device); }
 void SimulatedWifiNetwork::Restore(DeviceId device) { mCore->Restore(device); }
 void SimulatedWifiNetwork::SetWifiEnabled(DeviceId device, bool enabled) { mCore->SetWifiEnabled(device, enabled); }
 SimulatedWifiTraffic SimulatedWifiNetwork::Traffic() const { return mCore->Traffic(); }
+void SimulatedWifiNetwork::AdvanceTime(std::chrono::microseconds step) { mCore->AdvanceTime(step); }
 
 }  // namespace gsd

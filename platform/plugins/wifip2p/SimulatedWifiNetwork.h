@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -62,6 +63,11 @@ public:
     void SetWifiEnabled(DeviceId device, bool enabled);
 
     SimulatedWifiTraffic Traffic() const;
+
+    // With steppedClock: moves the network's time on by `step` and returns once every callback due
+    // by then has run (on the delivery thread, in time order). Throws std::logic_error on a network
+    // that keeps the steady clock, or when called from one of its callbacks.
+    void AdvanceTime(std::chrono::microseconds step);
 
 private:
     std::shared_ptr<detail::SimulatedWifiCore> mCore;

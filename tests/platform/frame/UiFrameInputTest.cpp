@@ -170,6 +170,51 @@ TEST_F(UiFrameInputTest, TheGuiOverTheUiHasTheFirstClaimOnAPress) {
     }
 }
 
+TEST_F(UiFrameInputTest, AButtonShowsTheMouseOverItAndAPressHeldOnIt) {
+    using State = UiSelectable::PointerState;
+    const auto playState = [this] { return scene.GetUi().Require("Menu/Canvas/Play").Require<UiButton>().GetPointerState(); };
+    const auto row2State = [this] {
+        return scene.GetUi().Require("Menu/Canvas/List/Viewport/Content/Row2").Require<UiButton>().GetPointerState();
+    };
+    Input& input = scene.GetInput();
+    input.MouseMove(kPlayCentre);
+    Frames(1);
+    EXPECT_EQ(playState(), State::Over);
+    input.MouseButton(Input::kLeftButton, true, kPlayCentre);
+    Frames(1);
+    EXPECT_EQ(playState(), State::Down);
+    input.MouseMove(kNowhere);
+    Frames(1);
+    EXPECT_EQ(playState(), State::Away) << "held, but no longer over it";
+    input.MouseMove({kPlayCentre.x + 100, kPlayCentre.y});
+    Frames(1);
+    EXPECT_EQ(playState(), State::Down) << "back over it, still held";
+    input.MouseButton(Input::kLeftButton, false, {kPlayCentre.x + 100, kPlayCentre.y});
+    Frames(1);
+    EXPECT_EQ(playState(), State::Over);
+    input.MouseMove({100, 775});  // the list's second row
+    Frames(1);
+    EXPECT_EQ(playState(), State::Away);
+    EXPECT_EQ(row2State(), State::Over);
+    input.MouseLeave();
+    Frames(1);
+    EXPECT_EQ(row2State(), State::Away) << "the mouse left the window";
+
+    input.MouseMove(kPlayCentre);
+    overlay.control = GuiControl{GuiControl::Kind::Button, {450, 350, 100, 100}};
+    Frames(2);
+    EXPECT_EQ(playState(), State::Away) << "the GUI button over it has the pointer";
+    overlay.control.reset();
+    input.MouseLeave();
+    Frames(1);
+
+    scene.GetInput().Injector().Tap(kPlayCentre);
+    Frames(1);
+    EXPECT_EQ(playState(), State::Down) << "a finger presses";
+    Frames(3);
+    EXPECT_EQ(playState(), State::Away) << "and leaves nothing hovering when it lifts";
+}
+
 TEST_F(UiFrameInputTest, ButtonsOfAnInactivePanelIgnoreTaps) {
     Tap(kHiddenCentre);
     EXPECT_EQ(hidden, 0) << "never shown";

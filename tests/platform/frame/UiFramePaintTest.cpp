@@ -14,6 +14,7 @@
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiLayoutComponents.h"
 #include "platform/ui/UiSceneLoader.h"
+#include "platform/ui/UiSelectables.h"
 #include "tests/platform/gui/PngPicture.h"
 #include "tests/platform/prefs/TemporaryDirectory.h"
 
@@ -141,6 +142,33 @@ TEST_F(UiFramePaintTest, AHeadlessScreenshotShowsTheUiUnderTheGui) {
     if (!FontsInstalled()) GTEST_SKIP() << "no DejaVu font: text not checked";
     EXPECT_GT(TextHeight(picture, 210, 290), 20) << "the title's glyphs are painted";
     EXPECT_EQ(TextHeight(picture, 0, 200), 0) << "and only where the title is";
+}
+
+TEST_F(UiFramePaintTest, AButtonsPictureIsPaintedBrighterUnderTheMouseAndDarkerWhilePressed) {
+    SDL_Surface* grey = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(grey, nullptr, SDL_MapRGBA(grey->format, 100, 110, 120, 255));
+    ASSERT_EQ(IMG_SavePNG(grey, (assets.Path() / "pictures" / "grey.png").string().c_str()), 0);
+    SDL_FreeSurface(grey);
+    using State = UiSelectable::PointerState;
+    const struct {
+        State state;
+        float tint;
+    } cases[] = {{State::Away, 1.0f}, {State::Over, UI_HIGHLIGHTED_TINT.r}, {State::Down, UI_PRESSED_TINT.r}};
+    for (const auto& c : cases) {
+        Scene scene(ScreenOf(100, 100));
+        ASSERT_TRUE(LoadSceneText(scene.GetUi(), R"(<Scene><Object name="Plate"><Image texture="grey"/><Button/></Object></Scene>)",
+                                  "plate.xml"));
+        scene.GetUi().Require("Plate").Require<UiButton>().SetPointerState(c.state);
+        scene.Step(0.02f);
+        const auto png = assets.Path() / "plate.png";
+        SdlOffscreen offscreen(assets.Path(), FontFiles{});
+        std::string error;
+        ASSERT_TRUE(offscreen.SavePng(scene, png, error)) << error;
+        const Rgba p = PngPicture(png).At(50, 50);
+        EXPECT_NEAR(p.r, 100 * c.tint, 2) << static_cast<int>(c.state);
+        EXPECT_NEAR(p.g, 110 * c.tint, 2) << static_cast<int>(c.state);
+        EXPECT_NEAR(p.b, 120 * c.tint, 2) << static_cast<int>(c.state);
+    }
 }
 
 TEST_F(UiFramePaintTest, TextSizesAreCanvasUnitsAndScaleWithTheScreen) {

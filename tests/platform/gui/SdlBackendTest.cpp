@@ -19,6 +19,7 @@
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/FramePacer.h"
 #include "platform/sdl/SdlOffscreen.h"
+#include "platform/sdl/SdlSystem.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlWindow.h"
 #include "tests/platform/gui/PngPicture.h"
@@ -265,6 +266,27 @@ TEST_F(SdlWindowTest, TheWindowShapeSetsTheScreenAndAPostWakesTheIdleLoop) {
     SDL_PushEvent(&quit);
     EXPECT_FALSE(window.RunFrame());
     EXPECT_TRUE(scene.QuitRequested());
+}
+
+TEST_F(SdlWindowTest, AResizeReachesTheScreenAtOnce) {
+    Scene scene;
+    SdlWindow window(scene, SdlWindowOptions{});
+    window.Resize(1080, 1920);
+    EXPECT_EQ(scene.GetScreen().width, 1080);
+    EXPECT_EQ(scene.GetScreen().height, 1920);
+    window.Resize(1280, 720);
+    ASSERT_TRUE(window.StepFrame(1.0f / 60.0f));
+    EXPECT_EQ(scene.GetScreen().width, 1280);
+    EXPECT_EQ(scene.GetScreen().orientation, Screen::DeviceOrientation::LandscapeLeft);
+}
+
+TEST_F(SdlWindowTest, TheDesktopClipboardHoldsWhatTheGameCopied) {
+    SdlClipboard clipboard;
+    ASSERT_TRUE(clipboard.SetText("Grid Strike Duels: https://store.example/app \xe2\x9a\x93"));
+    EXPECT_EQ(clipboard.Text(), "Grid Strike Duels: https://store.example/app \xe2\x9a\x93");
+    char* seen = SDL_GetClipboardText();
+    EXPECT_STREQ(seen, "Grid Strike Duels: https://store.example/app \xe2\x9a\x93") << "what other programs see";
+    SDL_free(seen);
 }
 
 TEST_F(SdlWindowTest, EscapeIsTheBackKeyAndMouseClicksReachTheGui) {

@@ -173,7 +173,15 @@ struct Group {
 
 class SimulatedWifiTest : public ::testing::Test {
 protected:
-    void SetUpNetwork(SimulatedWifiConfig config) { network = std::make_unique<SimulatedWifiNetwork>(config); }
+    void SetUpNetwork(SimulatedWifiConfig config) {
+        network = std::make_unique<SimulatedWifiNetwork>(config);
+        stepped = config.steppedClock;
+    }
+
+    // On a stepped clock nothing happens until time moves on: enough of it for any answer.
+    void Settle() {
+        if (stepped) network->AdvanceTime(std::chrono::seconds(5));
+    }
 
     // A device whose plugin came from its registry by class name; initialised unless asked not to.
     Phone& AddPhone(const std::string& name, bool initialize = true) {
@@ -186,6 +194,7 @@ protected:
         phone.plugin = std::move(created.plugin);
         if (initialize) {
             phone.plugin->initialize(nullptr, phone.heard);
+            Settle();
             phone.heard->WaitFor("onInitialized");
         }
         return phone;
@@ -195,12 +204,15 @@ protected:
     Group Join(Phone& host, const std::vector<Phone*>& clients) {
         Group group;
         host.plugin->createGroup();
+        Settle();
         group.ownerAddress = host.heard->WaitFor("onGroupFormed", {"true"}).args[1];
         host.plugin->startHost(kPort);
         for (Phone* client : clients) {
             client->plugin->connect(host.address);
+            Settle();
             EXPECT_EQ(client->heard->WaitFor("onGroupFormed", {"false"}).args[1], group.ownerAddress);
             client->plugin->startClient(group.ownerAddress, kPort);
+            Settle();
             const Call connected = client->heard->WaitFor("onConnectedToHost");
             EXPECT_EQ(connected.args[0], group.ownerAddress);
             group.clientAddresses.push_back(connected.args[1]);
@@ -217,6 +229,7 @@ protected:
 
     // Declared first, destroyed last: plugins go before their network.
     std::unique_ptr<SimulatedWifiNetwork> network;
+    bool stepped = false;
     std::deque<Phone> phones;
 };
 
@@ -406,6 +419,28 @@ TEST_F(SimulatedWifiTest, DelayedAndDuplicatedTextsKeepTheirOrder) {
         previous = number;
     }
     EXPECT_EQ(previous, kTexts - 1);
+}
+
+// The soak's clock: a delay is a stretch of stepped time, whatever the wall clock does meanwhile.
+TEST_F(SimulatedWifiTest, OnASteppedClockATextArrivesOnceItsDelayHasBeenStepped) {
+    SimulatedWifiConfig config;
+    config.steppedClock = true;
+    config.meanDelayMs = 300;
+    SetUpNetwork(config);
+    Phone& host = AddPhone("Host");
+    Phone& client = AddPhone("Client");
+    const Group group = Join(host, {&client});
+
+    host.plugin->sendMessageToAll("shot");
+    network->AdvanceTime(std::chrono::milliseconds(299));
+    EXPECT_TRUE(client.heard->Texts().empty());
+    network->AdvanceTime(std::chrono::milliseconds(1));
+    EXPECT_EQ(client.heard->Texts(), (std::vector<std::string>{group.ownerAddress + ":shot"}));
+    for (const Call& call : client.heard->Calls())
+        EXPECT_NE(call.thread, std::this_thread::get_id()) << call.name << " ran on the caller's thread";
+
+    SimulatedWifiNetwork steady;
+    EXPECT_THROW(steady.AdvanceTime(std::chrono::milliseconds(1)), std::logic_error);
 }
 
 TEST_F(SimulatedWifiTest, CutOffTellsBothSidesAndTheDeviceCanReconnectAfterRestore) {

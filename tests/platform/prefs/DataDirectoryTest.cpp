@@ -2,7 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/QuotedPath.h"
@@ -63,6 +67,68 @@ TEST(DataDirectoryTest, ADataDirectoryThatIsAFileIsAClearError) {
         EXPECT_EQ(opening.store, nullptr);
         EXPECT_NE(opening.error.find(QuotedPath(asked)), std::string::npos) << opening.error;
     }
+}
+
+// Whatever stands in the way is named, left exactly as it was, and the message says what to do.
+TEST(DataDirectoryTest, AnUnusableDataDirectoryOrStoreSaysWhatToDoAndIsLeftAlone) {
+    const struct Case {
+        const char* name;
+        const char* dataDir;  // below the test's directory
+        const char* prefsText;  // written to dataDir/prefs.sqlite when set
+        bool prefsIsDirectory;
+        const char* advice;
+    } cases[] = {
+        {"damaged store", "data", "these are my preferences\n", false,
+         "it is left as it is: move it aside to start afresh, or pass --data-dir with another directory"},
+        {"store that is a directory", "data", nullptr, true,
+         "it is left as it is: move it aside to start afresh, or pass --data-dir with another directory"},
+        {"data directory that is a file", "occupied", nullptr, false, "pass --data-dir with another directory"},
+        {"data directory below a file", "occupied/below", nullptr, false, "pass --data-dir with another directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TemporaryDirectory root;
+        std::ofstream(root.Path() / "occupied") << "my notes\n";
+        const std::filesystem::path dataDir = root.Path() / c.dataDir;
+        const std::filesystem::path prefs = dataDir / "prefs.sqlite";
+        if (c.prefsText || c.prefsIsDirectory) std::filesystem::create_directories(dataDir);
+        if (c.prefsText) std::ofstream(prefs) << c.prefsText;
+        if (c.prefsIsDirectory) std::filesystem::create_directory(prefs);
+        const auto listing = [&root] {
+            std::vector<std::string> entries;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(root.Path()))
+                entries.push_back(entry.path().string() + (entry.is_regular_file()
+                                                               ? "=" + std::to_string(entry.file_size())
+                                                               : ""));
+            std::sort(entries.begin(), entries.end());
+            return entries;
+        };
+        const std::vector<std::string> before = listing();
+
+        const SqliteStore::Opening opening = OpenPreferenceStore({dataDir, "", ""});
+        EXPECT_EQ(opening.store, nullptr);
+        const std::filesystem::path named = c.prefsText || c.prefsIsDirectory ? prefs : dataDir;
+        EXPECT_NE(opening.error.find(QuotedPath(named)), std::string::npos) << opening.error;
+        EXPECT_NE(opening.error.find(c.advice), std::string::npos) << opening.error;
+        EXPECT_EQ(listing(), before) << "nothing is made, changed or removed";
+        std::ifstream notes(root.Path() / "occupied");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "my notes\n");
+    }
+}
+
+TEST(DataDirectoryTest, AStoreThatCannotBeWrittenSaysWhatToDo) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes regardless of permissions";
+    testing::TemporaryDirectory root;
+    const std::filesystem::path prefs = root.Path() / "prefs.sqlite";
+    OpenPreferenceStore({root.Path(), "", ""}).store->SetInt("win", 3);
+    ASSERT_EQ(chmod(prefs.c_str(), 0400), 0);
+
+    const SqliteStore::Opening opening = OpenPreferenceStore({root.Path(), "", ""});
+    EXPECT_EQ(opening.store, nullptr);
+    const std::string advice = "make it and its directory writable, or pass --data-dir with another directory";
+    EXPECT_NE(opening.error.find(advice), std::string::npos) << opening.error;
+    ASSERT_EQ(chmod(prefs.c_str(), 0600), 0);
+    EXPECT_EQ(OpenPreferenceStore({root.Path(), "", ""}).store->GetInt("win", 0), 3);
 }
 
 TEST(DataDirectoryTest, ADataDirectoryThatCannotBeCreatedIsAClearError) {

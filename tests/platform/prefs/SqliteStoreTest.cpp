@@ -215,6 +215,99 @@ TEST_F(SqliteStoreTest, AKilledWriterLosesNothingItHadWritten) {
     EXPECT_EQ(lost, 0) << "of " << written + 1 << " writes";
 }
 
+// One match's counters, with enough bulk between them that the open transaction spills pages into
+// the journal before it ends.
+void WriteMatch(KeyValueStore& store, int value) {
+    store.SetInt("win", value);
+    for (int i = 0; i < 3000; ++i) store.SetString("bulk " + std::to_string(i), std::string(1000, 'b'));
+    store.DeleteKey("old");
+    store.SetInt("shot_hit_count", value);
+}
+
+TEST_F(SqliteStoreTest, ABatchIsStoredWholeOrNotAtAll) {
+    enum class End { Commit, Rollback, StoreClosed, ProcessKilled };
+    const struct {
+        const char* name;
+        End end;
+    } cases[] = {{"committed", End::Commit},
+                 {"rolled back", End::Rollback},
+                 {"store closed before the commit", End::StoreClosed},
+                 {"process killed before the commit", End::ProcessKilled}};
+    for (const auto& c : cases) {
+        testing::TemporaryDirectory place;
+        const std::filesystem::path file = place.Path() / "prefs.sqlite";
+        {
+            auto store = OpenStore(file);
+            store->SetInt("win", 1);
+            store->SetInt("shot_hit_count", 1);
+            store->SetString("old", "kept");
+        }
+        if (c.end == End::ProcessKilled) {
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                SqliteStore::Opening opening = SqliteStore::Open(file);
+                if (!opening.store) _exit(2);
+                opening.store->BeginBatch();
+                WriteMatch(*opening.store, 2);
+                const char written = 'w';
+                if (write(ready[1], &written, 1) != 1) _exit(3);
+                for (;;) pause();
+            }
+            close(ready[1]);
+            char written = 0;
+            EXPECT_EQ(read(ready[0], &written, 1), 1) << c.name;
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            close(ready[0]);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << WEXITSTATUS(status);
+        } else {
+            auto store = OpenStore(file);
+            store->BeginBatch();
+            WriteMatch(*store, 2);
+            EXPECT_EQ(store->GetInt("win", 0), 2) << c.name << ": reads inside the batch see its writes";
+            EXPECT_FALSE(store->HasKey("old")) << c.name;
+            if (c.end == End::Commit) store->CommitBatch();
+            if (c.end == End::Rollback) store->RollbackBatch();
+        }
+
+        const bool kept = c.end == End::Commit;
+        auto store = OpenStore(file);
+        EXPECT_EQ(store->GetInt("win", 0), kept ? 2 : 1) << c.name;
+        EXPECT_EQ(store->GetInt("shot_hit_count", 0), kept ? 2 : 1) << c.name;
+        EXPECT_EQ(store->HasKey("bulk 2999"), kept) << c.name;
+        EXPECT_EQ(store->GetString("old", "gone"), kept ? "gone" : "kept") << c.name;
+    }
+    EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
+TEST_F(SqliteStoreTest, ABatchThatCannotStartIsReportedAndStoresNothing) {
+    auto store = OpenStore();
+    store->SetInt("win", 1);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->BeginBatch();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    // The lock is free again, yet these belong to a batch that is already lost.
+    store->SetInt("win", 2);
+    store->SetInt("shot_hit_count", 2);
+    store->CommitBatch();
+
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("batch"), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find("locked"), std::string::npos) << failures[0];
+    EXPECT_EQ(store->GetInt("win", 0), 1);
+    EXPECT_FALSE(store->HasKey("shot_hit_count"));
+    store->SetInt("win", 3);
+    EXPECT_EQ(OpenStore()->GetInt("win", 0), 3) << "writes after the lost batch are stored again";
+}
+
 TEST_F(SqliteStoreTest, FlushLeavesEveryValueInTheDatabaseFileItself) {
     auto store = OpenStore();
     for (int i = 0; i < 100; ++i) store->SetInt("key " + std::to_string(i), i);

@@ -58,6 +58,45 @@ TEST_F(UiDrawListTest, ANonInteractableButtonDrawsDimmed) {
     EXPECT_EQ(list.Items()[2].color, (UiColor{0, 0, 0, 1})) << "only the button's own graphic";
 }
 
+TEST_F(UiDrawListTest, AButtonTintsItsGraphicForThePointerOverItOrPressingIt) {
+    using State = UiSelectable::PointerState;
+    UiButton& button = At("Panel/Button").Require<UiButton>();
+    const struct {
+        State state;
+        bool interactable;
+        UiColor tint;
+    } cases[] = {{State::Away, true, {1, 1, 1, 1}},
+                 {State::Over, true, UI_HIGHLIGHTED_TINT},
+                 {State::Down, true, UI_PRESSED_TINT},
+                 {State::Over, false, UI_DISABLED_TINT}};
+    for (const auto& c : cases) {
+        button.SetPointerState(c.state);
+        button.SetInteractable(c.interactable);
+        tree.CollectDrawList(list);
+        EXPECT_EQ(list.Items()[1].color, c.tint) << static_cast<int>(c.state);
+        EXPECT_EQ(list.Items()[2].color, (UiColor{0, 0, 0, 1})) << "its label keeps its colour";
+    }
+    EXPECT_GT(UI_HIGHLIGHTED_TINT.r, 1.0f) << "brighter under the mouse";
+    EXPECT_LT(UI_PRESSED_TINT.r, 1.0f) << "darker while pressed";
+}
+
+class UiDrawListTargetTest : public UiSceneFixture {};
+
+TEST_F(UiDrawListTargetTest, AFramedButtonShowsItsStateOnTheGraphicItNames) {
+    Load(R"(<Object name="Framed" anchor="0 1" pivot="0 1" sizeDelta="200 100">
+                    <Image color="#8FB3D1"/><Button targetGraphic="Face"/>
+                    <Object name="Face" offsetMin="5 5" offsetMax="-5 -5"><Image color="#204060"/></Object>
+                    <Object name="Label"><Text color="#FFFFFF">Go</Text></Object>
+                  </Object>)");
+    At("Framed").Require<UiButton>().SetPointerState(UiSelectable::PointerState::Down);
+    UiDrawList list;
+    tree.CollectDrawList(list);
+    ASSERT_EQ(list.Items().size(), 3u);
+    EXPECT_EQ(list.Items()[0].color, *ParseUiColor("#8FB3D1")) << "the frame stays";
+    EXPECT_EQ(list.Items()[1].color, *ParseUiColor("#204060") * UI_PRESSED_TINT) << "the face darkens";
+    EXPECT_EQ(list.Items()[2].color, (UiColor{1, 1, 1, 1}));
+}
+
 TEST_F(UiDrawListTest, CollectingAgainReusesTheStorage) {
     const UiDrawItem* first = list.Items().data();
     At("Panel/Icon").SetActive(false);

@@ -70,6 +70,8 @@ TEST(UiSceneLoaderTest, BrokenScenesGiveAnErrorNamingFileLineAndElementPath) {
          "Scene/Object[A]/ScrollView: no object at content path \"V/C\""},
         {"<Scene><Object name=\"A\"><Toggle graphic=\"Check\"/></Object></Scene>",
          "Scene/Object[A]/Toggle: no object at graphic path \"Check\""},
+        {"<Scene><Object name=\"A\"><Button targetGraphic=\"Face\"/><Object name=\"Face\"/></Object></Scene>",
+         "Scene/Object[A]/Button: no object with an <Image> or <Text> at targetGraphic path \"Face\""},
         {"<Scene><Object name=\"A\"><InputField/><Object name=\"Text\"/></Object></Scene>",
          "Scene/Object[A]/InputField: no object with a <Text> at textComponent path \"Text\""},
         {"<Scene><Object name=\"A\"><InputField placeholder=\"Hint\"/><Object "
