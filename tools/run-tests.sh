@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests, checks
-# that the optimised game and the benchmarks build, and fuzzes what a peer can send for a bounded time.
+# that the optimised game and the benchmarks build, and fuzzes what a peer can send for a bounded time
+# (multiplayer texts, and the local network's frames and datagrams).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-deps.sh
@@ -28,4 +29,16 @@ if ! build/fuzz/tests/fuzz/gsd_fuzz_received_message -max_total_time="${GSD_FUZZ
   exit 1
 fi
 tail -n 3 build/fuzz/fuzz.log
+
+# libFuzzer on what a peer sends over the local network: link frames and discovery datagrams.
+cmake --build build/fuzz -j "$jobs" --target gsd_fuzz_lan_frames
+mkdir -p build/fuzz/lan_corpus
+if ! build/fuzz/tests/fuzz/gsd_fuzz_lan_frames -max_total_time="${GSD_LAN_FUZZ_SECONDS:-30}" -max_len=70000 \
+    -dict=tests/fuzz/lan.dict -artifact_prefix=build/fuzz/artifacts/ build/fuzz/lan_corpus tests/fuzz/lan_corpus \
+    >build/fuzz/lan_fuzz.log 2>&1; then
+  tail -n 60 build/fuzz/lan_fuzz.log
+  echo "The local-network fuzzer found a failing input: build/fuzz/artifacts/" >&2
+  exit 1
+fi
+tail -n 3 build/fuzz/lan_fuzz.log
 echo "All tests passed."

@@ -14,7 +14,7 @@ struct LanConfig {
     static constexpr const char* DEFAULT_MULTICAST_GROUP = "239.255.28.63";
 
     lan::DeviceAddress address;
-    std::string name;
+    std::string name;            // made a valid device name; the fallback name when nothing is left
     std::string addressProblem;  // reported once at initialize when not empty
 
     int tcpPort = DEFAULT_PORT;  // a host listens here, or on a free port when it is taken; 0: a free port

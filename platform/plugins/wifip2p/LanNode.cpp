@@ -23,6 +23,8 @@ constexpr auto LINGER_TIME = std::chrono::seconds(2);
 constexpr auto ACCEPT_PAUSE = std::chrono::seconds(1);
 // Interface changes come in bursts; the network is looked at once they settle.
 constexpr auto PROBE_DELAY = std::chrono::milliseconds(200);
+// Without change notices (the kernel refused the netlink socket) the network is looked at this often.
+constexpr auto PROBE_INTERVAL_UNWATCHED = std::chrono::seconds(5);
 
 bool SameInterfaces(const std::vector<Ipv4Interface>& a, const std::vector<Ipv4Interface>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Ipv4Interface& x, const Ipv4Interface& y) {
@@ -60,6 +62,7 @@ int ReportLimiter::TakeHeldBack() { return std::exchange(mHeldBack, 0); }
 LanNode::LanNode(LanConfig config, std::shared_ptr<Callback> callback)
     : mConfig(std::move(config)),
       mAddress(mConfig.address.ToString()),
+      mName(lan::DeviceNameFrom(mConfig.name, lan::FALLBACK_DEVICE_NAME)),
       mCallback(std::move(callback)),
       mReports(mConfig.reportBurst, mConfig.reportInterval) {
     mGroup.address = ParseIpv4(mConfig.multicastGroup).value_or(0);
@@ -147,7 +150,7 @@ void LanNode::Handle(const Watched& watched, short revents, Clock::time_point no
             break;
         case Target::Responder:
             if (mResponder)
-                mResponder->Serve({0, mConfig.address, mListenPort, mConfig.name}, now);
+                mResponder->Serve({0, mConfig.address, mListenPort, mName}, now);
             break;
         case Target::Listener:
             OnAcceptable(now);
@@ -193,6 +196,7 @@ void LanNode::CheckTimers(Clock::time_point now) {
     if (mProbeAt && now >= *mProbeAt) {
         mProbeAt.reset();
         OnInterfacesChanged();
+        if (mWatch.Fd() < 0) mProbeAt = now + PROBE_INTERVAL_UNWATCHED;
     }
     if (mEnableGiveUpAt && now >= *mEnableGiveUpAt) GiveUpEnabling();
     if (mAcceptPausedUntil && now >= *mAcceptPausedUntil) mAcceptPausedUntil.reset();
@@ -269,7 +273,7 @@ std::string LanNode::PeerDetail(const std::string& peer) const {
 // ---- the plugin's calls -----------------------------------------------------------------------
 
 void LanNode::Initialize() {
-    mWatch.Open();
+    if (!mWatch.Open()) mProbeAt = Clock::now() + PROBE_INTERVAL_UNWATCHED;
     mInterfaces = SelectedInterfaces();
     const bool up = !mInterfaces.empty();
     mWifi = up ? Wifi::Enabled : Wifi::Disabled;
@@ -439,7 +443,7 @@ void LanNode::RestartWifi() {
     if (mWifi == Wifi::Enabled) GoDown(false);
     // The sockets that outlive a restart are opened afresh too.
     mWatch.Close();
-    mWatch.Open();
+    if (!mWatch.Open()) mProbeAt = Clock::now() + PROBE_INTERVAL_UNWATCHED;
     mFound.clear();
     EnableWifi();
 }
@@ -504,7 +508,7 @@ void LanNode::GoDown(bool lost) {
 }
 
 void LanNode::TellThisDevice(int status, bool isGroupOwner) {
-    Tell([&](Callback& c) { c.onThisDeviceChanged(status, mConfig.name, mAddress, isGroupOwner); });
+    Tell([&](Callback& c) { c.onThisDeviceChanged(status, mName, mAddress, isGroupOwner); });
 }
 
 // ---- search -----------------------------------------------------------------------------------
@@ -714,9 +718,10 @@ void LanNode::LeaveGroup(bool lost) {
     std::optional<ClientLink> client = std::move(mClient);
     mClient.reset();
 
-    for (auto& [id, host] : hostLinks) {
+    for (auto& entry : hostLinks) {
+        HostLink& host = entry.second;
         if (!lost) Linger(host.link.Finish());
-        if (lost && !host.peer.empty()) Tell([&](Callback& c) { c.onPeerDisconnected(host.peer); });
+        if (lost && !host.peer.empty()) Tell([&host](Callback& c) { c.onPeerDisconnected(host.peer); });
     }
     if (client) {
         const bool formed = client->stage >= ClientLink::Stage::Formed;
@@ -735,7 +740,7 @@ void LanNode::Linger(UniqueFd socket) {
     mLingering.emplace(mNextSerial++, Lingering{std::move(socket), Clock::now() + LINGER_TIME});
 }
 
-lan::Hello LanNode::OwnHello() const { return {mConfig.address, mConfig.name}; }
+lan::Hello LanNode::OwnHello() const { return {mConfig.address, mName}; }
 
 LanLink::Limits LanNode::LinkLimits() const {
     return {mConfig.helloTimeout, mConfig.frameTimeout, mConfig.maxQueuedBytes};

@@ -184,6 +184,7 @@ private:
 
     const LanConfig mConfig;
     const std::string mAddress;
+    const std::string mName;
     std::shared_ptr<Callback> mCallback;
     std::atomic<bool> mStopping{false};
     WakeUpSignal mWake;

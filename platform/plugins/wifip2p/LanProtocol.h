@@ -16,6 +16,7 @@ inline constexpr std::size_t MAX_DATAGRAM_BYTES = 512;
 inline constexpr std::size_t MAX_NAME_BYTES = 100;
 inline constexpr std::size_t QUERY_BYTES = 14;
 inline constexpr std::size_t ANSWER_HEADER_BYTES = 23;  // an answer without its name
+inline constexpr const char* FALLBACK_DEVICE_NAME = "Grid Strike Duels";
 
 // A device's stable address: 48 bits, written like a link address ("02:5e:c1:00:9a:7f").
 class DeviceAddress {

@@ -11,8 +11,6 @@ namespace gsd {
 
 namespace {
 
-constexpr const char* FALLBACK_NAME = "Grid Strike Duels";
-
 std::string HostName() {
     char name[HOST_NAME_MAX + 1] = {};
     if (::gethostname(name, sizeof name - 1) != 0) return {};
@@ -25,8 +23,7 @@ LanConfig LanConfigFrom(const BuildSettings& settings, const DeviceIdentity& ide
     LanConfig config;
     config.address = identity.Address();
     config.addressProblem = identity.Problem();
-    config.name = lan::DeviceNameFrom(settings.lanDeviceName.empty() ? HostName() : settings.lanDeviceName,
-                                      FALLBACK_NAME);
+    config.name = settings.lanDeviceName.empty() ? HostName() : settings.lanDeviceName;
     config.tcpPort = settings.lanTcpPort;
     config.discoveryPort = settings.lanDiscoveryPort;
     config.multicastGroup = settings.lanMulticastGroup;

@@ -10,8 +10,8 @@
 
 namespace gsd {
 
-// The plugin's configuration from the build settings and this device's identity; the name falls
-// back to the host name.
+// The plugin's configuration from the build settings and this device's identity; an empty name
+// setting stands for the host name.
 LanConfig LanConfigFrom(const BuildSettings& settings, const DeviceIdentity& identity);
 
 // Makes the local-network plugin the Wi-Fi Direct plugin of `registry`, the one a desktop game

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/net/FrameWriter.h"
 #include "platform/plugins/wifip2p/LanProtocol.h"
 
 namespace gsd::lan {
@@ -71,6 +72,7 @@ TEST(LanProtocolTest, ForeignAndMalformedDatagramsAreNotTakenForDiscovery) {
 TEST(LanProtocolTest, LinkFramesAreTheHelloOrAMessage) {
     const LinkFrame hello = ParseLinkFrame(HelloText({kAddress, "Ann's PC"}));
     EXPECT_EQ(HelloText({kAddress, "Ann's PC"}), "H1\n02:5e:c1:00:9a:7f\nAnn's PC");
+    EXPECT_EQ(FrameWriter::Encode(HelloText({kAddress, "Ann"})), Bytes({0, 0, 0, 0x18}) + "H1\n02:5e:c1:00:9a:7f\nAnn");
     ASSERT_EQ(hello.kind, LinkFrame::Kind::Hello);
     EXPECT_EQ(hello.hello.address, kAddress);
     EXPECT_EQ(hello.hello.name, "Ann's PC");

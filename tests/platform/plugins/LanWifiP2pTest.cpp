@@ -1,11 +1,16 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "platform/net/FrameWriter.h"
+#include "platform/net/TcpSocket.h"
 #include "platform/net/UniqueFd.h"
 #include "platform/plugins/wifip2p/LanProtocol.h"
 #include "platform/plugins/wifip2p/LanWifiP2p.h"
@@ -151,6 +157,34 @@ private:
     UniqueFd mSocket;
     bool mConnected = false;
 };
+
+bool SetLoopbackUp(bool up) {
+    UniqueFd socket(::socket(AF_INET, SOCK_DGRAM, 0));
+    ifreq request{};
+    std::strcpy(request.ifr_name, "lo");
+    if (::ioctl(socket.Get(), SIOCGIFFLAGS, &request) != 0) return false;
+    request.ifr_flags = static_cast<short>(up ? request.ifr_flags | IFF_UP : request.ifr_flags & ~IFF_UP);
+    return ::ioctl(socket.Get(), SIOCSIFFLAGS, &request) == 0;
+}
+
+// Runs `body` on a thread of its own inside a new network namespace with its loopback up, so a test
+// can take that network down without touching the machine's; the plugins' threads started there
+// live in it too. Returns why it could not, or "".
+std::string InOwnNetwork(const std::function<void()>& body) {
+    std::string problem;
+    std::thread([&] {
+        if (::unshare(CLONE_NEWNET) != 0) {
+            problem = "a network namespace of the test's own needs root (" + ErrnoText(errno) + ")";
+            return;
+        }
+        if (!SetLoopbackUp(true)) {
+            problem = "the loopback of the new network namespace does not come up (" + ErrnoText(errno) + ")";
+            return;
+        }
+        body();
+    }).join();
+    return problem;
+}
 
 struct Device {
     std::string address;
@@ -523,6 +557,39 @@ TEST_F(LanWifiP2pTest, RestartingWifiClosesTheLinksAndTheDeviceCanJoinAgain) {
 
     Join(host, client);
     ExpectLinkWorks(host, client, "after the restart");
+}
+
+TEST_F(LanWifiP2pTest, TheNetworkGoingAwayEndsEveryLinkAndItsReturnIsNoticed) {
+    const std::string problem = InOwnNetwork([this] {
+        Device& host = AddHost("Host");
+        Device& client = Add("Client");
+        Join(host, client);
+        const std::size_t hostMark = host.heard->Mark();
+        const std::size_t clientMark = client.heard->Mark();
+
+        ASSERT_TRUE(SetLoopbackUp(false));
+        for (Device* device : {&host, &client}) {
+            const std::size_t mark = device == &host ? hostMark : clientMark;
+            device->heard->WaitFor("onWifiStateChanged", {Text(P::WIFI_STATE_DISABLED)}, mark);
+            device->heard->WaitFor("onStateChanged", {Text(P::WIFI_P2P_STATE_DISABLED)}, mark);
+        }
+        host.heard->WaitFor("onPeerDisconnected", {client.address}, hostMark);
+        client.heard->WaitFor("onPeerDisconnected", {host.address}, clientMark);
+
+        ASSERT_TRUE(SetLoopbackUp(true));
+        for (Device* device : {&host, &client}) {
+            const std::size_t mark = device == &host ? hostMark : clientMark;
+            device->heard->WaitFor("onWifiStateChanged", {Text(P::WIFI_STATE_ENABLED)}, mark);
+            device->heard->WaitFor("onStateChanged", {Text(P::WIFI_P2P_STATE_ENABLED)}, mark);
+        }
+        EXPECT_FALSE(DatagramPeer().Ask(mDiscoveryPort)) << "the group went with the network, and its lobby";
+        host.plugin->createGroup();
+        host.heard->WaitFor("onGroupFormed", {"true"}, hostMark);
+        Join(host, client);
+        ExpectLinkWorks(host, client, "after the network came back");
+        mDevices.clear();
+    });
+    if (!problem.empty()) GTEST_SKIP() << problem;
 }
 
 TEST_F(LanWifiP2pTest, ATextTooLongForAFrameIsReportedAndTheLinkStays) {
