@@ -115,8 +115,10 @@ void LanNode::Run() {
         if (mResponder) Watch(mResponder->Fd(), POLLIN, {Target::Responder});
         if (mListener && !mAcceptPausedUntil) Watch(mListener.Get(), POLLIN, {Target::Listener});
         for (const auto& [id, host] : mHostLinks) Watch(host.link.Fd(), host.link.PollEvents(), {Target::HostLink, id});
-        if (mClient && mClient->connecting) Watch(mClient->connecting.Get(), POLLOUT, {Target::ClientConnecting});
-        if (mClient && mClient->link) Watch(mClient->link->Fd(), mClient->link->PollEvents(), {Target::ClientLink});
+        if (mClient && mClient->connecting)
+            Watch(mClient->connecting.Get(), POLLOUT, {Target::ClientConnecting, mClient->serial});
+        if (mClient && mClient->link)
+            Watch(mClient->link->Fd(), mClient->link->PollEvents(), {Target::ClientLink, mClient->serial});
         for (const auto& [id, lingering] : mLingering) Watch(lingering.socket.Get(), POLLIN, {Target::Lingering, id});
 
         const int ready = ::poll(mPollFds.data(), mPollFds.size(), PollTimeoutMs(Clock::now()));
@@ -125,11 +127,9 @@ void LanNode::Run() {
             break;
         }
         const Clock::time_point now = Clock::now();
-        // Handlers may end links that come later in the list; those are looked up by id, not trusted.
-        const std::vector<pollfd> polled = mPollFds;
-        const std::vector<Watched> targets = mPollTargets;
-        for (std::size_t i = 0; i < polled.size() && !mStopping; ++i)
-            if (polled[i].revents != 0) Handle(targets[i], polled[i].revents, now);
+        // Handlers may end links that come later in the list, so each is looked up by its id again.
+        for (std::size_t i = 0; i < mPollFds.size() && !mStopping; ++i)
+            if (mPollFds[i].revents != 0) Handle(mPollTargets[i], mPollFds[i].revents, now);
         if (!mStopping) CheckTimers(Clock::now());
     }
     Shutdown();
@@ -166,10 +166,10 @@ void LanNode::Handle(const Watched& watched, short revents, Clock::time_point no
             break;
         }
         case Target::ClientConnecting:
-            if (mClient && mClient->connecting) OnClientConnected(now);
+            if (mClient && mClient->serial == watched.id && mClient->connecting) OnClientConnected(now);
             break;
         case Target::ClientLink:
-            if (!mClient || !mClient->link) break;
+            if (!mClient || mClient->serial != watched.id || !mClient->link) break;
             if ((revents & POLLOUT) && !mClient->link->Flush()) {
                 FailClient(nullptr);
                 break;

@@ -619,8 +619,8 @@ TEST_F(LanWifiP2pTest, ClearFromInsideACallbackLetsItFinishAndSilencesTheRest) {
     Device& host = AddHost("Host");
     Device& client = Add("Client");
     Join(host, client);
-    host.heard->SetHook([&host](const Call& call) {
-        if (call.name == "onMessageReceived") host.plugin->clear();
+    host.heard->SetHook([plugin = host.plugin.get()](const Call& call) {
+        if (call.name == "onMessageReceived") plugin->clear();
     });
     for (int i = 0; i < 3; ++i) client.plugin->sendMessageToAll("text " + std::to_string(i));
     ASSERT_TRUE(host.heard->WaitForTexts(1));
