@@ -146,7 +146,7 @@ void LanNode::Handle(const Watched& watched, short revents, Clock::time_point no
             if (!mProbeAt) mProbeAt = now + PROBE_DELAY;
             break;
         case Target::Search:
-            if (mSearch) OnAnswers(now);
+            if (mSearch) OnAnswers();
             break;
         case Target::Responder:
             if (mResponder)
@@ -404,7 +404,8 @@ void LanNode::SendToAll(const std::string& message) {
 }
 
 void LanNode::SendTo(const std::vector<std::string>& addresses, const std::string& message) {
-    if (lan::MessageText(message).size() > FrameReader::MAX_FRAME_BYTES) {
+    // The frame's text is the message after its one kind character.
+    if (message.size() + 1 > FrameReader::MAX_FRAME_BYTES) {
         Report("sendMessage", "message-too-long;\r\nbytes-" + std::to_string(message.size()));
         return;
     }
@@ -519,7 +520,7 @@ void LanNode::StopSearch(bool tell) {
     if (tell) Tell([](Callback& c) { c.onDiscoveryChanged(P::WIFI_P2P_DISCOVERY_STOPPED); });
 }
 
-void LanNode::OnAnswers(Clock::time_point) {
+void LanNode::OnAnswers() {
     for (DiscoverySearch::Found& found : mSearch->socket.ReadAnswers()) {
         const std::string address = found.answer.address.ToString();
         if (address == mAddress || mSearch->reported.count(address) != 0) continue;
@@ -528,7 +529,6 @@ void LanNode::OnAnswers(Clock::time_point) {
         mFound[address] = FoundPeer{found.link, found.answer.name};
         Tell([&](Callback& c) { c.onDeviceFound(address, found.answer.name); });
         Tell([](Callback& c) { c.onPeersChanged(); });
-        if (!mSearch) return;  // a callback cannot stop it, but a cleared node has no search either
     }
 }
 

@@ -154,7 +154,7 @@ private:
 
     // Search.
     void StopSearch(bool tell);
-    void OnAnswers(Clock::time_point now);
+    void OnAnswers();
 
     // Host lobby and links.
     bool OpenLobby();

@@ -21,8 +21,9 @@ class LanNode;
 // restartWifi, clear or the loss of the network: only then does it listen for links and answer
 // searches (multicast queries to the group); a device that is not hosting answers nobody. A search
 // queries every queryInterval and stops after discoveryDuration. connect(address) links to a host
-// found by the last search and forms the group once both hellos are through; startClient then
-// reports the link. Wi-Fi is "on" while a chosen interface is up; it is watched, and switching it
+// found by the last search and forms the group only once both hellos are through, so a host that
+// cannot be reached fails the connect (onConnectFailed) before any group exists and the player can
+// pick again; startClient then reports the link. Wi-Fi is "on" while a chosen interface is up; it is watched, and switching it
 // off or on reaches the callback as Android's Wi-Fi states.
 //
 // One I/O thread per initialize, woken by poll(); every callback runs there. Calls post a command
