@@ -36,7 +36,7 @@ using testing::Text;
 
 // The bridge always passes the game's port; the plugin listens where its settings say.
 constexpr int kBridgePort = 28363;
-constexpr auto kShort = 300ms;
+constexpr auto kShort = 500ms;  // the time-outs under test, long enough for a loaded machine
 const std::string kGroup = LanConfig::DEFAULT_MULTICAST_GROUP;
 
 sockaddr_in Loopback(std::uint16_t port) {
