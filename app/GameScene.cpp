@@ -10,6 +10,7 @@
 #include "board_ui/MultiplayerGameSetupUI.h"
 #include "core/GameController.h"
 #include "platform/engine/Debug.h"
+#include "platform/plugins/wifip2p/LanWifiP2pFactory.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/settings/BuildSettings.h"
 #include "platform/ui/UiObject.h"
@@ -49,9 +50,11 @@ std::filesystem::path DefaultAssetRoot() {
 
 GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures(mAssetRoot / "pictures") {
     const BuildSettings settings = ReadSettings(mAssetRoot / "settings.conf");
-    SqliteStore::Opening opening = OpenPreferenceStore(DataDirectorySources::FromEnvironment(options.dataDir));
+    const DataDirectorySources dataSources = DataDirectorySources::FromEnvironment(options.dataDir);
+    SqliteStore::Opening opening = OpenPreferenceStore(dataSources);
     if (!opening.store) throw std::runtime_error(opening.error);
     SqliteStore& store = *opening.store;
+    RegisterLanWifiP2p(mPlugins, settings, ResolveDataDirectory(dataSources).path);
 
     Scene::Options sceneOptions;
     sceneOptions.seed = options.seed;

@@ -7,6 +7,7 @@
 
 #include "platform/assets/TextureLibrary.h"
 #include "platform/engine/Scene.h"
+#include "platform/plugins/PluginRegistry.h"
 
 namespace gsd {
 
@@ -16,7 +17,8 @@ struct BuildSettings;
 std::filesystem::path DefaultAssetRoot();
 
 // One running game: the scene with every component of the single-player game, its panels loaded
-// from the scene files, its pictures, settings and preference store.
+// from the scene files, its pictures, settings, preference store and plugins (the local-network
+// plugin as Wi-Fi Direct).
 class GameScene {
 public:
     struct Options {
@@ -38,12 +40,15 @@ public:
 
     Scene& GetScene() { return *mScene; }
     const std::filesystem::path& AssetRoot() const { return mAssetRoot; }
+    // Where the scene's components create plugins by class name; a test may register a simulator.
+    PluginRegistry& Plugins() { return mPlugins; }
 
 private:
     void AddComponents(const BuildSettings& settings);
 
     std::filesystem::path mAssetRoot;
     TextureLibrary mTextures;
+    PluginRegistry mPlugins;  // outlives the scene, whose components hold plugins made from it
     std::unique_ptr<Scene> mScene;
 };
 
