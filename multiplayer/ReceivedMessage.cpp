@@ -63,7 +63,7 @@ MessageReading ReceivedMessage::Read(std::string_view text, bool withId) {
 
     const std::optional<int> type = ReadInt(root, MultiplayerMessage::MESSAGE_TYPE);
     if (!type) return Refused({"messageType-parse-error"});
-    if (!MultiplayerMessage::IsKnownType(*type)) return Refused({"messageType-not-defined"});
+    if (*type == MultiplayerMessage::TYPE_NOT_DEFINED) return Refused({"messageType-not-defined"});
 
     int id = 0;
     if (withId) {

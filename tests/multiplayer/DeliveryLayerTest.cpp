@@ -199,6 +199,24 @@ TEST_F(DeliveryLayer, TextsAheadOfTheirTurnAreHeldBackAndReleasedInOrder) {
     EXPECT_FALSE(Contains(b->communication->GetStatusInformation(), "Received message queue:"));
 }
 
+// A newer peer may send types this build has no use for: they are numbered, confirmed and passed
+// on like any other, so the peer is not kept repeating them and the texts behind them flow.
+TEST_F(DeliveryLayer, TextsOfTypesWithoutMeaningAreDeliveredConfirmedAndCounted) {
+    MakePeers();
+    const std::vector<int> types = {19, 25, 30, 99, -7, 2147483647};
+    std::vector<std::string> texts;
+    for (int type : types)
+        texts.push_back(Text({{"_i", std::to_string(texts.size() + 1)}, {"_t", std::to_string(type)}, {"x", "y"}}));
+    texts.push_back(Shot(static_cast<int>(types.size()) + 1, 4, 5));
+    for (const std::string& text : texts) b->communication->OnMessageReceived("P1", text);
+    Frames(static_cast<int>(texts.size()) + 2);
+
+    EXPECT_TRUE(b->errors.reports.empty()) << b->errors.Messages().front();
+    EXPECT_EQ(b->dispatcher.messages, texts);
+    EXPECT_EQ(b->match.GetParticipant("P1")->lastMessageId, static_cast<int>(texts.size()));
+    EXPECT_EQ(network.SentBy("P2", 0).size(), texts.size());
+}
+
 TEST_F(DeliveryLayer, RepeatedIdIsDroppedButConfirmedAndLowerIdsCountAsNew) {
     MakePeers();
     for (const std::string& text : {Shot(1, 0, 0), Shot(1, 0, 0), Shot(2, 1, 1), Shot(1, 2, 2)})
@@ -368,7 +386,7 @@ TEST_F(DeliveryLayer, TextInFlightToALeavingParticipantIsReleasedAndItsQueuedTex
 TEST_F(DeliveryLayer, BadTextsAreReportedAndLaterTextsStillProcessed) {
     MakePeers();
     for (const std::string& text : {std::string("<m><_i>1</_i>"), std::string("<m><_i>1</_i><_t>x</_t></m>"),
-                                    std::string("<m><_t>32</_t></m>"), std::string("<m><_i>1</_i><_t>27</_t></m>"),
+                                    std::string("<m><_t>32</_t></m>"), std::string("<m><_i>1</_i><_t>-1</_t></m>"),
                                     std::string("<m><_t>0</_t><_i>1</_i></m>"), Shot(1, 2, 3)})
         b->communication->OnMessageReceived("P1", text);
     Frames(8);

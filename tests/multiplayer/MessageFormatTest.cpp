@@ -167,7 +167,6 @@ TEST(MessageFormat, UntrustedTextsAreRefusedWithTheirReport) {
         {"type with spaces", "<m><_i>1</_i><_t> 32</_t></m>", true, {"messageType-parse-error"}},
         {"type out of range", "<m><_i>1</_i><_t>99999999999</_t></m>", true, {"messageType-parse-error"}},
         {"type -1", "<m><_i>1</_i><_t>-1</_t></m>", true, {"messageType-not-defined"}},
-        {"type without meaning", "<m><_i>1</_i><_t>25</_t></m>", true, {"messageType-not-defined"}},
         {"no id", "<m><_t>32</_t></m>", true, {"messageId-parse-error"}},
         {"id not a number", "<m><_i>x</_i><_t>32</_t></m>", true, {"messageId-parse-error"}},
         {"id above 2147483647", "<m><_i>2147483648</_i><_t>32</_t></m>", true, {"messageId-parse-error"}},
@@ -191,6 +190,17 @@ TEST(MessageFormat, UntrustedTextsAreRefusedWithTheirReport) {
             else
                 EXPECT_EQ(reading.errors[i], expected);
         }
+    }
+}
+
+// Only -1 stands for no type; every other number is read, whether this build knows it or not.
+TEST(MessageFormat, TypesWithoutMeaningAreRead) {
+    for (int type : {15, 19, 25, 30, 35, -2, 2147483647, -2147483647 - 1}) {
+        const MessageReading reading =
+            ReceivedMessage::Read("<m><_i>3</_i><_t>" + std::to_string(type) + "</_t></m>", true);
+        ASSERT_TRUE(reading.message) << type;
+        EXPECT_EQ(reading.message->Type(), type);
+        EXPECT_EQ(reading.message->Id(), 3);
     }
 }
 
