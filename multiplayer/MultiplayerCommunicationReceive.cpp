@@ -186,6 +186,12 @@ void MultiplayerCommunication::ProcessGameMessage(const std::string& author, con
         if (id > 0 && id == participant.lastMessageId) return;  // a repeat of one already processed
         const std::int64_t expected = std::int64_t{participant.lastMessageId} + 1;
         if (message.Type() != MultiplayerMessage::TYPE_PARTICIPANT_CONNECTED && expected < id) {
+            // A repeat of a text already waiting adds nothing; kept, it would wait for ever, as its
+            // id is behind once the first copy is released.
+            const bool held =
+                std::any_of(mReceivedMessageQueue.begin(), mReceivedMessageQueue.end(),
+                            [&](const HeldBackMessage& m) { return m.participantId == author && m.id == id; });
+            if (held) return;
             if (mReceivedMessageQueue.size() >= HELD_BACK_LIMIT) {
                 Error(SCRIPT, PROCESS, "received-message-queue-full;\r\nparticipantId-" + author);
                 return;

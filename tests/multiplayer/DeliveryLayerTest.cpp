@@ -217,6 +217,18 @@ TEST_F(DeliveryLayer, TextsOfTypesWithoutMeaningAreDeliveredConfirmedAndCounted)
     EXPECT_EQ(network.SentBy("P2", 0).size(), texts.size());
 }
 
+// The sender repeats a text whose confirmation it misses, also one that waits for an earlier text.
+TEST_F(DeliveryLayer, ARepeatedTextAheadOfItsTurnIsHeldBackOnce) {
+    MakePeers();
+    for (const std::string& text : {Shot(2, 2, 2), Shot(2, 2, 2), Shot(1, 1, 1), Shot(3, 3, 3)})
+        b->communication->OnMessageReceived("P1", text);
+    Frames(6);
+    EXPECT_EQ(b->dispatcher.messages, (std::vector<std::string>{Shot(1, 1, 1), Shot(2, 2, 2), Shot(3, 3, 3)}));
+    EXPECT_EQ(b->match.GetParticipant("P1")->lastMessageId, 3);
+    EXPECT_EQ(network.SentBy("P2", 0).size(), 4u) << "the repeat is confirmed again";
+    EXPECT_FALSE(Contains(b->communication->GetStatusInformation(), "Received message queue:"));
+}
+
 TEST_F(DeliveryLayer, RepeatedIdIsDroppedButConfirmedAndLowerIdsCountAsNew) {
     MakePeers();
     for (const std::string& text : {Shot(1, 0, 0), Shot(1, 0, 0), Shot(2, 1, 1), Shot(1, 2, 2)})
