@@ -146,6 +146,7 @@ private:
     // Completes the relay when every recipient still connected has confirmed it.
     bool CompleteServerForwardIfConfirmed();
     void OnServerForwardTimeout();
+    void SendPing(std::string_view method, const std::vector<std::string>& recipients);
     void AnswerPing(const std::string& participantId);
     void OnPingAnswered(const std::string& participantId);
     void OnPingTimeout();

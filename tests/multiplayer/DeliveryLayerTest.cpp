@@ -336,6 +336,22 @@ TEST_F(DeliveryLayer, PingIsAnsweredAtOnceAndNotDispatched) {
     EXPECT_TRUE(b->errors.reports.empty());
 }
 
+// A host that keeps starting checks gives a silent client no more time: it is declared gone 5 s
+// after its first ping, pinged again meanwhile, and the client that answered is left alone.
+TEST_F(DeliveryLayer, PingChecksStartedWhileOneRunsKeepItsDeadline) {
+    MakeHostWithClients(2);
+    network.lose = [](const Packet& p) { return p.from == "C2"; };
+    for (int check = 0; check < 3; ++check) {
+        host->Do([](MultiplayerCommunication& mc) { mc.StartPingConnectionCheck(); });
+        RunFor(2.0f);
+    }
+    EXPECT_EQ(host->link.peersLeft, std::vector<std::string>{"C2"});
+    std::vector<std::string> pinged;
+    for (const Packet& p : network.SentBy("H1", 3)) pinged.push_back(p.to);
+    EXPECT_EQ(pinged, (std::vector<std::string>{"C1", "C2", "C2", "C2"}));
+    EXPECT_TRUE(Contains(host->communication->GetStatusInformation(), "pingCountdownActive: False"));
+}
+
 TEST_F(DeliveryLayer, HostWaitsForEveryConnectedClientAndNamesTheSilentOne) {
     MakeHostWithClients(2);
     network.lose = [](const Packet& p) { return p.from == "C2"; };
