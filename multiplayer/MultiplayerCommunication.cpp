@@ -117,6 +117,10 @@ void MultiplayerCommunication::SendMessageToAll(int type, const MessagePairs& da
         Error(SCRIPT, "SendMessageToAll", "multiplayer-state-stand-by;\r\nmessage: " + text);
         return;
     }
+    if (TooLong("SendMessageToAll", type, text)) {
+        if (mReliable) --mLastMessageId;  // no peer sees the number, so the next text takes it
+        return;
+    }
     if (SendsAtOnce())
         Send(text);
     else
@@ -137,11 +141,21 @@ void MultiplayerCommunication::SendMessage(const std::string& participantId, int
         Error(SCRIPT, "SendMessage", "multiplayer-state-stand-by;\r\nmessage: " + text);
         return;
     }
+    if (TooLong("SendMessage", type, text)) return;
     if (!Recipient("SendMessage", participantId)) return;
     if (SendsAtOnce())
         Send(participantId, text);
     else
         Enqueue({participantId, text});
+}
+
+// A receiver refuses a longer text unread, so it would never be confirmed and the texts behind it
+// would wait for ever.
+bool MultiplayerCommunication::TooLong(std::string_view method, int type, const std::string& text) const {
+    if (text.size() <= MultiplayerMessage::MAX_TEXT_LENGTH) return false;
+    Error(SCRIPT, method,
+          "message-too-long;\r\ntype: " + std::to_string(type) + ", length: " + std::to_string(text.size()));
+    return true;
 }
 
 void MultiplayerCommunication::Send(const std::string& message) {

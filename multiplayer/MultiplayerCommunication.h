@@ -106,6 +106,7 @@ private:
     std::vector<const MultiplayerParticipant*> UnconfirmedConnected() const;
 
     // Sending.
+    bool TooLong(std::string_view method, int type, const std::string& text) const;
     void Send(const std::string& message);
     void Send(const std::string& participantId, const std::string& message);
     void PutInFlight(std::optional<std::string> recipient, const std::string& message);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace gsd {
 class MultiplayerMessage {
 public:
     MultiplayerMessage() = default;
+
+    // The longest text, in bytes, a device sends or reads. No message of the game comes near it.
+    static constexpr std::size_t MAX_TEXT_LENGTH = 65536;
 
     static constexpr const char* MESSAGE = "m";
     static constexpr const char* MESSAGE_ID = "_i";

@@ -477,6 +477,29 @@ TEST_F(DeliveryLayer, NothingIsSentOrReceivedOutsideAMatch) {
     EXPECT_TRUE(b->dispatcher.messages.empty());
 }
 
+// The receiver refuses a longer text unread, and a refused text would be repeated for ever; so the
+// sender keeps to the same limit. A refused text takes no number.
+TEST_F(DeliveryLayer, TextsLongerThanTheReceiverTakesAreRefusedAtTheSender) {
+    MakePeers();
+    const std::size_t frame = Text({{"_i", "1"}, {"_t", "17"}, {"chm", ""}}).size();
+    const std::string longest(MultiplayerMessage::MAX_TEXT_LENGTH - frame, 'x');
+    a->Do([&](MultiplayerCommunication& mc) {
+        mc.SendMessageToAll(17, {{"chm", longest + "x"}});
+        mc.SendMessage("P2", 18, {{"pi", longest + "xxx"}});
+        mc.SendMessageToAll(17, {{"chm", longest}});
+    });
+    Frames(8);
+    ASSERT_EQ(a->errors.reports.size(), 2u);
+    EXPECT_EQ(a->errors.reports[0].method, "SendMessageToAll");
+    EXPECT_EQ(a->errors.reports[0].message, "message-too-long;\r\ntype: 17, length: 65537");
+    EXPECT_EQ(a->errors.reports[1].method, "SendMessage");
+    EXPECT_EQ(a->errors.reports[1].message, "message-too-long;\r\ntype: 18, length: 65537");
+    ASSERT_EQ(network.sent.size(), 2u) << "the longest text and its confirmation";
+    EXPECT_EQ(network.sent[0].text.size(), MultiplayerMessage::MAX_TEXT_LENGTH);
+    EXPECT_EQ(b->dispatcher.messages, std::vector<std::string>{Text({{"_i", "1"}, {"_t", "17"}, {"chm", longest}})});
+    EXPECT_TRUE(b->errors.reports.empty());
+}
+
 TEST_F(DeliveryLayer, SendingToOneChecksTheAddressee) {
     MakePeers();
     a->match.AddParticipant("P3", "Cid");
