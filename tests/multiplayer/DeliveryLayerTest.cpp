@@ -461,6 +461,49 @@ TEST_F(DeliveryLayer, ReceivedTextsFromAnotherThreadAreProcessedOnePerFrameInOrd
     for (int id = 1; id <= COUNT; ++id) EXPECT_EQ(b->dispatcher.messages[id - 1], Shot(id, id % 10, id / 10));
 }
 
+// One received text is handled per frame, so a peer that sends without pause would fill memory:
+// one that has far more waiting than a peer playing ever has is declared gone, with a report,
+// and what it sent is dropped. The other peers go on as before.
+TEST_F(DeliveryLayer, APeerThatFloodsTheReceivedTextsIsDeclaredGone) {
+    MakePeers();
+    b->match.AddParticipant("P3", "Cid");
+    b->match.AddParticipant("P4", "Dan");
+    const std::string big = Text({{"_i", "1"}, {"_t", "17"}, {"chm", std::string(60000, 'x')}});
+    std::thread transport([&] {
+        for (int i = 0; i < 4000; ++i) b->communication->OnMessageReceived("P1", big);  // many bytes
+        for (int i = 0; i < 4000; ++i) b->communication->OnMessageReceived("P3", Shot(i + 1, 0, 0));  // many texts
+    });
+    transport.join();
+    b->communication->OnMessageReceived("P4", Shot(1, 2, 3));
+    Frames(3);
+
+    EXPECT_EQ(b->link.peersLeft, (std::vector<std::string>{"P1", "P3"}));
+    EXPECT_EQ(b->errors.Messages(), (std::vector<std::string>{"received-messages-flood;\r\nparticipantId-P1",
+                                                             "received-messages-flood;\r\nparticipantId-P3"}));
+    EXPECT_EQ(b->errors.reports[0].method, "OnMessageReceived");
+    EXPECT_EQ(b->dispatcher.messages, std::vector<std::string>{Shot(1, 2, 3)});
+    EXPECT_FALSE(Contains(b->communication->GetStatusInformation(), "Received messages to process:"));
+}
+
+// Error reports carry the status; however many long texts wait, it stays small.
+TEST_F(DeliveryLayer, StatusReportCapsTheTextsItCarries) {
+    MakePeers();
+    const std::string line(60000, 'x');
+    a->Do([&](MultiplayerCommunication& mc) {
+        for (int i = 0; i < 40; ++i) mc.SendMessageToAll(17, {{"chm", line}});
+    });
+    for (int i = 0; i < 40; ++i) a->communication->OnMessageReceived("P2", Shot(1, 1, 1) + line.substr(0, 20000));
+    const std::string status = a->communication->GetStatusInformation();
+    EXPECT_LT(status.size(), 40000u);
+    const std::string queued = Text({{"_i", "2"}, {"_t", "17"}, {"chm", line}});
+    EXPECT_TRUE(Contains(status, "Messages to send queue:\n[0][]: <m><_i>2</_i><_t>17</_t><chm>xxx"));
+    EXPECT_TRUE(Contains(status, "xxx... (" + std::to_string(queued.size()) + " bytes)\n[1][]: "));
+    EXPECT_TRUE(Contains(status, "\n[19][]: "));
+    EXPECT_TRUE(status.ends_with("\n... 19 more"));
+    EXPECT_TRUE(Contains(status, "Received messages to process:\n[0][P2]: " + Shot(1, 1, 1) + "xxx"));
+    EXPECT_TRUE(Contains(status, "\n... 20 more\n"));
+}
+
 TEST_F(DeliveryLayer, NothingIsSentOrReceivedOutsideAMatch) {
     MakePeers();
     a->match.state = State::StandBy;
