@@ -125,7 +125,7 @@ private:
     void Enqueue(QueuedMessage message);
 
     // Receiving.
-    // Called with mMessagesMutex held.
+    // Whether one more text from that device is too much; with mMessagesMutex held.
     bool Floods(const std::string& participantId, const std::string& message) const;
     void OnFlood(const std::string& participantId);
     std::optional<ReceivedText> TakeReceivedMessage();

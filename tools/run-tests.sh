@@ -15,12 +15,13 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DGSD_BUILD_TESTS=OFF >/dev/null
 cmake --build build/release -j "$jobs"
 
-# libFuzzer on received multiplayer texts, seeded from the wire examples.
+# libFuzzer on received multiplayer texts, seeded from the wire examples, a host's relay and whole
+# matches; inputs reach past the longest text a device reads (64 KiB).
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGSD_FUZZ=ON \
   -DGSD_BUILD_TESTS=OFF -DGSD_BUILD_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "$jobs" --target gsd_fuzz_received_message
 mkdir -p build/fuzz/corpus build/fuzz/artifacts
-if ! build/fuzz/tests/fuzz/gsd_fuzz_received_message -max_total_time="${GSD_FUZZ_SECONDS:-60}" -max_len=4096 \
+if ! build/fuzz/tests/fuzz/gsd_fuzz_received_message -max_total_time="${GSD_FUZZ_SECONDS:-60}" -max_len=70000 \
     -dict=tests/fuzz/message.dict -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus tests/fuzz/corpus \
     >build/fuzz/fuzz.log 2>&1; then
   tail -n 60 build/fuzz/fuzz.log
