@@ -38,8 +38,9 @@ fuzz() {
   fi
   tail -n 3 "build/fuzz/$target.log"
 }
-# Received multiplayer texts, seeded from the wire examples.
-fuzz gsd_fuzz_received_message "${GSD_FUZZ_SECONDS:-60}" 4096 tests/fuzz/message.dict tests/fuzz/corpus
+# Received multiplayer texts, seeded from the wire examples, a host's relay and whole matches; inputs
+# reach past the longest text a device reads (64 KiB).
+fuzz gsd_fuzz_received_message "${GSD_FUZZ_SECONDS:-60}" 70000 tests/fuzz/message.dict tests/fuzz/corpus
 # The local network's link frames and discovery datagrams.
 fuzz gsd_fuzz_lan_frames "${GSD_LAN_FUZZ_SECONDS:-30}" 70000 tests/fuzz/lan.dict tests/fuzz/lan_corpus
 echo "All tests passed."
