@@ -17,6 +17,7 @@
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerCommunication.h"
 #include "platform/engine/Debug.h"
+#include "platform/plugins/wifip2p/LanWifiP2pFactory.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/settings/BuildSettings.h"
 #include "platform/ui/UiObject.h"
@@ -74,9 +75,11 @@ std::filesystem::path DefaultAssetRoot() {
 
 GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures(mAssetRoot / "pictures") {
     const BuildSettings settings = ReadSettings(mAssetRoot / "settings.conf");
-    SqliteStore::Opening opening = OpenPreferenceStore(DataDirectorySources::FromEnvironment(options.dataDir));
+    const DataDirectorySources dataSources = DataDirectorySources::FromEnvironment(options.dataDir);
+    SqliteStore::Opening opening = OpenPreferenceStore(dataSources);
     if (!opening.store) throw std::runtime_error(opening.error);
     SqliteStore& store = *opening.store;
+    RegisterLanWifiP2p(mPlugins, settings, ResolveDataDirectory(dataSources).path);
 
     Scene::Options sceneOptions;
     sceneOptions.seed = options.seed;

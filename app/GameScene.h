@@ -17,9 +17,8 @@ struct BuildSettings;
 std::filesystem::path DefaultAssetRoot();
 
 // One running game: the scene with every component of the game, single-player and multiplayer, its
-// panels loaded from the scene files, its pictures, settings, preference store and the plugins its
-// transports create (whichever implementation is registered under a plugin's class name when the
-// transport first needs it).
+// panels loaded from the scene files, its pictures, settings, preference store and plugins (the
+// local-network plugin as Wi-Fi Direct).
 class GameScene {
 public:
     struct Options {
@@ -40,15 +39,16 @@ public:
     GameScene& operator=(const GameScene&) = delete;
 
     Scene& GetScene() { return *mScene; }
-    PluginRegistry& Plugins() { return mPlugins; }
     const std::filesystem::path& AssetRoot() const { return mAssetRoot; }
+    // Where the scene's components create plugins by class name; a test may register a simulator.
+    PluginRegistry& Plugins() { return mPlugins; }
 
 private:
     void AddComponents(const BuildSettings& settings);
 
     std::filesystem::path mAssetRoot;
     TextureLibrary mTextures;
-    PluginRegistry mPlugins;  // before the scene: the transports keep using it until they go
+    PluginRegistry mPlugins;  // outlives the scene, whose components hold plugins made from it
     std::unique_ptr<Scene> mScene;
 };
 

@@ -78,6 +78,8 @@ Chat::Chat(UiObject& sceneObject, const UiTree& tree)
       mChatButtonImage(mChatButton.Require<UiImage>()),
       mText(mWindow.Require("Text").Require<UiInputField>()) {
     messageTemplate.Require<UiText>();
+    if (mText.CharacterLimit() == 0 || mText.CharacterLimit() > MAX_MESSAGE_LENGTH)
+        mText.SetCharacterLimit(MAX_MESSAGE_LENGTH);
 }
 
 Chat::~Chat() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "multiplayer/MatchHooks.h"
+#include "multiplayer/MultiplayerMessage.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Vector2.h"
@@ -31,6 +32,10 @@ public:
     static constexpr const char* MESSAGE_TEMPLATE = "ChatMessage";
     static constexpr const char* PLACEHOLDER = "Enter message...";
     static constexpr std::size_t MAX_LINES = 50;
+    // The most characters the field takes, whatever the scene says: a character takes at most 10
+    // bytes on the wire (' is written &apos;, which the text escapes once more), and half of the
+    // longest text is left for the header and the name.
+    static constexpr std::size_t MAX_MESSAGE_LENGTH = MultiplayerMessage::MAX_TEXT_LENGTH / 2 / 10;
     // The chat button's tint while a line waits unread (RGB 57, 170, 216).
     static constexpr UiColor UNREAD_COLOR{0.22352941f, 0.6666667f, 0.84705883f, 1.0f};
     static constexpr Vector2 OPEN_BUTTON_POSITION{-65.0f, 755.0f};

@@ -16,6 +16,10 @@ namespace {
 
 constexpr const char* SCRIPT = "MultiplayerCommunication";
 constexpr std::size_t LAST_MESSAGES_KEPT = 10;
+// Every error report carries the status, and stored reports wait to be sent: the status shows
+// the beginning of each text and of each list.
+constexpr std::size_t REPORTED_TEXT_LENGTH = 512;
+constexpr std::size_t REPORTED_ENTRIES = 20;
 
 using State = MultiplayerMatch::State;
 using Status = MultiplayerParticipant::Status;
@@ -30,6 +34,14 @@ std::string Join(const std::vector<std::string>& ids) {
         joined += id;
     }
     return joined;
+}
+
+// The beginning of a text, cut between two characters, and how long it is.
+std::string Reported(const std::string& text) {
+    if (text.size() <= REPORTED_TEXT_LENGTH) return text;
+    std::size_t cut = REPORTED_TEXT_LENGTH;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 std::string TwoDecimals(double seconds) {
@@ -117,6 +129,10 @@ void MultiplayerCommunication::SendMessageToAll(int type, const MessagePairs& da
         Error(SCRIPT, "SendMessageToAll", "multiplayer-state-stand-by;\r\nmessage: " + text);
         return;
     }
+    if (TooLong("SendMessageToAll", type, text)) {
+        if (mReliable) --mLastMessageId;  // no peer sees the number, so the next text takes it
+        return;
+    }
     if (SendsAtOnce())
         Send(text);
     else
@@ -137,11 +153,21 @@ void MultiplayerCommunication::SendMessage(const std::string& participantId, int
         Error(SCRIPT, "SendMessage", "multiplayer-state-stand-by;\r\nmessage: " + text);
         return;
     }
+    if (TooLong("SendMessage", type, text)) return;
     if (!Recipient("SendMessage", participantId)) return;
     if (SendsAtOnce())
         Send(participantId, text);
     else
         Enqueue({participantId, text});
+}
+
+// A receiver refuses a longer text unread, so it would never be confirmed and the texts behind it
+// would wait for ever.
+bool MultiplayerCommunication::TooLong(std::string_view method, int type, const std::string& text) const {
+    if (text.size() <= MultiplayerMessage::MAX_TEXT_LENGTH) return false;
+    Error(SCRIPT, method,
+          "message-too-long;\r\ntype: " + std::to_string(type) + ", length: " + std::to_string(text.size()));
+    return true;
 }
 
 void MultiplayerCommunication::Send(const std::string& message) {
@@ -348,6 +374,7 @@ void MultiplayerCommunication::ClearDisconnectedParticipantMessageQueue(const st
     {
         const std::lock_guard lock(mMessagesMutex);
         std::erase_if(mMessages, [&](const ReceivedText& m) { return m.participantId == participantId; });
+        std::erase(mFlooders, participantId);  // gone now; should it come back, it starts afresh
     }
     if (mTimeoutCountdown.Active() && mLastMessageRecipient == participantId) {
         mTimeoutCountdown.Stop();
@@ -377,6 +404,10 @@ void MultiplayerCommunication::Clear() {
     mIsServerForward = false;
     mTimeoutCountdown.Stop();
     mPingCountdown.Stop();
+    {
+        const std::lock_guard lock(mMessagesMutex);
+        mFlooders.clear();
+    }
     SetEnabled(false);
 }
 
@@ -397,7 +428,7 @@ std::string MultiplayerCommunication::GetStatusInformation() const {
         "lastMessageRecipient: " + mLastMessageRecipient.value_or("null"),
         "lastMessageConfirmed: " + Bool(mLastMessageConfirmed),
         "lastMessageConfirmedBy: " + Join(mLastMessageConfirmedBy),
-        "lastMessage: " + mLastMessage.value_or("null"),
+        "lastMessage: " + Reported(mLastMessage.value_or("null")),
     };
     if (IsServer()) {
         lines.insert(lines.end(), {"---", "isServerForward: " + Bool(mIsServerForward)});
@@ -409,7 +440,7 @@ std::string MultiplayerCommunication::GetStatusInformation() const {
                           "serverForwardConfirmationMessageId: " + std::to_string(mServerForwardConfirmationMessageId),
                           "serverForwardRecipients: " + Join(mServerForwardRecipients),
                           "serverForwardConfirmedBy: " + Join(mServerForwardConfirmedBy),
-                          "serverForwardMessage: " + mServerForwardMessage.value_or("null")});
+                          "serverForwardMessage: " + Reported(mServerForwardMessage.value_or("null"))});
     }
     if (mPingCountdown.Active())
         lines.insert(lines.end(), {"", "pingMessageRecipients: " + Join(mPingMessageRecipients),
@@ -418,15 +449,18 @@ std::string MultiplayerCommunication::GetStatusInformation() const {
         lines.insert(lines.end(), {"", "Last messages:"});
         for (std::size_t i = 0; i < mLastMessages.size(); ++i) {
             const LastMessage& m = mLastMessages[i];
-            lines.push_back("[" + std::to_string(i) + "][" + m.kind + "][" + m.participantId + "][" + m.text + "][" +
-                            m.time + "]");
+            lines.push_back("[" + std::to_string(i) + "][" + m.kind + "][" + m.participantId + "][" +
+                            Reported(m.text) + "][" + m.time + "]");
         }
     }
     const auto addList = [&lines](const char* heading, const auto& entries, const auto& participantOf) {
         if (entries.empty()) return;
         lines.insert(lines.end(), {"", heading});
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            lines.push_back("[" + std::to_string(i) + "][" + participantOf(entries[i]) + "]: " + entries[i].text);
+        const std::size_t shown = std::min(entries.size(), REPORTED_ENTRIES);
+        for (std::size_t i = 0; i < shown; ++i)
+            lines.push_back("[" + std::to_string(i) + "][" + participantOf(entries[i]) + "]: " +
+                            Reported(entries[i].text));
+        if (shown < entries.size()) lines.push_back("... " + std::to_string(entries.size() - shown) + " more");
     };
     {
         const std::lock_guard lock(mMessagesMutex);

@@ -73,6 +73,10 @@ protected:
 private:
     // A peer is never more than a few texts ahead; more than this is not a peer playing the game.
     static constexpr std::size_t HELD_BACK_LIMIT = 64;
+    // Received texts of one device waiting to be processed, one per frame. A peer keeps one text
+    // in flight, so this is only reached by one that floods.
+    static constexpr std::size_t RECEIVED_LIMIT = 256;
+    static constexpr std::size_t RECEIVED_BYTES_LIMIT = 16 * MultiplayerMessage::MAX_TEXT_LENGTH;
 
     struct QueuedMessage {
         std::optional<std::string> participantId;  // none: to all
@@ -106,6 +110,7 @@ private:
     std::vector<const MultiplayerParticipant*> UnconfirmedConnected() const;
 
     // Sending.
+    bool TooLong(std::string_view method, int type, const std::string& text) const;
     void Send(const std::string& message);
     void Send(const std::string& participantId, const std::string& message);
     void PutInFlight(std::optional<std::string> recipient, const std::string& message);
@@ -120,6 +125,9 @@ private:
     void Enqueue(QueuedMessage message);
 
     // Receiving.
+    // Whether one more text from that device is too much; with mMessagesMutex held.
+    bool Floods(const std::string& participantId, const std::string& message) const;
+    void OnFlood(const std::string& participantId);
     std::optional<ReceivedText> TakeReceivedMessage();
     void ProcessReceivedMessage(const std::string& participantId, const std::string& message);
     void ProcessConfirmation(const std::string& participantId, const std::string& myId,
@@ -146,6 +154,7 @@ private:
     // Completes the relay when every recipient still connected has confirmed it.
     bool CompleteServerForwardIfConfirmed();
     void OnServerForwardTimeout();
+    void SendPing(std::string_view method, const std::vector<std::string>& recipients);
     void AnswerPing(const std::string& participantId);
     void OnPingAnswered(const std::string& participantId);
     void OnPingTimeout();
@@ -157,6 +166,7 @@ private:
     bool mRequestMessageConfirmation = true;
     mutable std::mutex mMessagesMutex;
     std::vector<ReceivedText> mMessages;  // guarded by mMessagesMutex
+    std::vector<std::string> mFlooders;   // guarded by mMessagesMutex: devices whose texts are dropped
     std::vector<LastMessage> mLastMessages;
     std::optional<std::string> mLastMessage;
     std::uint32_t mLastMessageId = 0;

@@ -239,8 +239,20 @@ void MultiplayerCommunication::CheckServerMessageQueue() {
 
 // --- ping check
 
+// A check asked for while one runs joins it: the peers not heard from are pinged again and keep
+// their deadline, or a host that keeps checking would never find a silent one gone.
 void MultiplayerCommunication::StartPingConnectionCheck() {
     constexpr const char* METHOD = "StartPingConnectionCheck";
+    if (mPingCountdown.Active()) {
+        std::vector<std::string> silent;
+        for (const std::string& id : mPingMessageRecipients) {
+            const MultiplayerParticipant* participant = Match() ? Match()->GetParticipant(id) : nullptr;
+            if (participant && participant->status == Status::Connected && !Holds(mPingMessageConfirmedBy, id))
+                silent.push_back(id);
+        }
+        SendPing(METHOD, silent);
+        return;
+    }
     mPingMessageRecipients.clear();
     mPingMessageConfirmedBy.clear();
     MultiplayerMatch* match = Match();
@@ -253,13 +265,17 @@ void MultiplayerCommunication::StartPingConnectionCheck() {
     } else if (state == State::Connected || state == State::MatchSetup) {
         Error(SCRIPT, METHOD, "host-id-null");
     }
-    const std::string ping = BuildMessage(PrepareMessage(MultiplayerMessage::TYPE_PING_MESSAGE, false));
-    if (match && !mPingMessageRecipients.empty())
-        if (MessageTransport* transport = Transport(METHOD)) transport->SendTo(mPingMessageRecipients, ping, mReliable);
+    if (match) SendPing(METHOD, mPingMessageRecipients);
     if (state == State::Connected)
         if (auto* panel = GetScene().Find<HostConnectionInfoPanel>()) panel->ShowHostConnectionInfoPanel();
     mPingCountdown.Start();
     SetEnabled(true);
+}
+
+void MultiplayerCommunication::SendPing(std::string_view method, const std::vector<std::string>& recipients) {
+    if (recipients.empty()) return;
+    const std::string ping = BuildMessage(PrepareMessage(MultiplayerMessage::TYPE_PING_MESSAGE, false));
+    if (MessageTransport* transport = Transport(method)) transport->SendTo(recipients, ping, mReliable);
 }
 
 void MultiplayerCommunication::AnswerPing(const std::string& participantId) {

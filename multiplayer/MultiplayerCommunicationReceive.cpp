@@ -26,16 +26,45 @@ using Technology = MultiplayerMatch::Technology;
 
 }  // namespace
 
+// What waits is bounded: a device that floods is declared gone, and what it sent is dropped.
 void MultiplayerCommunication::OnMessageReceived(const std::string& participantId, const std::string& message) {
+    bool flooded = false;
     {
         const std::lock_guard lock(mMessagesMutex);
-        mMessages.push_back({participantId, message});
+        if (std::find(mFlooders.begin(), mFlooders.end(), participantId) != mFlooders.end()) return;
+        flooded = Floods(participantId, message);
+        if (flooded) {
+            mFlooders.push_back(participantId);
+            std::erase_if(mMessages, [&](const ReceivedText& m) { return m.participantId == participantId; });
+        } else {
+            mMessages.push_back({participantId, message});
+        }
     }
-    // The record and the wake-up belong to the frame thread, whichever thread this is.
+    // The report, the record and the wake-up belong to the frame thread, whichever thread this is.
+    if (flooded) {
+        GetScene().Queue().Post([this, participantId] { OnFlood(participantId); });
+        return;
+    }
     GetScene().Queue().Post([this, participantId, message] {
         AddLastMessage("received", participantId, message);
         SetEnabled(true);
     });
+}
+
+bool MultiplayerCommunication::Floods(const std::string& participantId, const std::string& message) const {
+    std::size_t count = 1;
+    std::size_t bytes = message.size();
+    for (const ReceivedText& waiting : mMessages) {
+        if (waiting.participantId != participantId) continue;
+        ++count;
+        bytes += waiting.text.size();
+    }
+    return count > RECEIVED_LIMIT || bytes > RECEIVED_BYTES_LIMIT;
+}
+
+void MultiplayerCommunication::OnFlood(const std::string& participantId) {
+    Error(SCRIPT, "OnMessageReceived", "received-messages-flood;\r\nparticipantId-" + participantId);
+    if (MessageTransport* transport = Transport("OnMessageReceived")) transport->OnPeerLeft(participantId);
 }
 
 std::optional<MultiplayerCommunication::ReceivedText> MultiplayerCommunication::TakeReceivedMessage() {
@@ -189,6 +218,12 @@ void MultiplayerCommunication::ProcessGameMessage(const std::string& author, con
         if (id > 0 && id <= participant.lastMessageId) return;
         const std::int64_t expected = std::int64_t{participant.lastMessageId} + 1;
         if (message.Type() != MultiplayerMessage::TYPE_PARTICIPANT_CONNECTED && expected < id) {
+            // A repeat of a text already waiting adds nothing; kept, it would wait for ever, as its
+            // id is behind once the first copy is released.
+            const bool held =
+                std::any_of(mReceivedMessageQueue.begin(), mReceivedMessageQueue.end(),
+                            [&](const HeldBackMessage& m) { return m.participantId == author && m.id == id; });
+            if (held) return;
             if (mReceivedMessageQueue.size() >= HELD_BACK_LIMIT) {
                 Error(SCRIPT, PROCESS, "received-message-queue-full;\r\nparticipantId-" + author);
                 return;

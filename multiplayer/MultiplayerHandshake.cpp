@@ -54,10 +54,11 @@ void Multiplayer::SendAppVersionMessage(const std::string& recipientId) {
         communication->SendMessage(recipientId, MessageKeys::TYPE_APP_VERSION, pairs);
 }
 
+// Only the host of a client-server match greets, and a text to one participant there ends with
+// its addressee ("_mt") already.
 void Multiplayer::InformAfterNewConnect(const std::string& participantId) {
     MultiplayerCommunication* communication = GetScene().Find<MultiplayerCommunication>();
     if (!communication) return;
-    const MessagePair to{MessageKeys::MESSAGE_TO, participantId};
     if (mParticipants.size() >= 2) {
         MessagePairs list;
         for (const MultiplayerParticipant& participant : mParticipants) {
@@ -65,15 +66,12 @@ void Multiplayer::InformAfterNewConnect(const std::string& participantId) {
             list.push_back({MessageKeys::PARTICIPANT_NAME, participant.name});
             list.push_back({MessageKeys::PARTICIPANT_LAST_MESSAGE_ID, std::to_string(participant.lastMessageId)});
         }
-        list.push_back(to);
         communication->SendMessage(participantId, MessageKeys::TYPE_PARTICIPANTS_INFO, list);
     }
     const GameController* game = GetScene().Find<GameController>();
     communication->SendMessage(participantId, MessageKeys::TYPE_GAME_VARIANT,
-                               {{MessageKeys::GAME_VARIANT, std::to_string(game ? game->GameVariant() : 0)}, to});
-    MessagePairs rules = GetGameRulesData();
-    rules.push_back(to);
-    communication->SendMessage(participantId, MessageKeys::TYPE_GAME_RULES, rules);
+                               {{MessageKeys::GAME_VARIANT, std::to_string(game ? game->GameVariant() : 0)}});
+    communication->SendMessage(participantId, MessageKeys::TYPE_GAME_RULES, GetGameRulesData());
 }
 
 // The peer tells this device its address, which a phone often cannot read itself. An id that is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace gsd {
 class MultiplayerMessage {
 public:
     MultiplayerMessage() = default;
+
+    // The longest text, in bytes, a device sends or reads. No message of the game comes near it.
+    static constexpr std::size_t MAX_TEXT_LENGTH = 65536;
 
     static constexpr const char* MESSAGE = "m";
     static constexpr const char* MESSAGE_ID = "_i";
@@ -57,12 +61,9 @@ public:
     static constexpr int TYPE_SHOT_ON_POSITION = 32;
     static constexpr int TYPE_GAME_VARIANT = 33;
     static constexpr int TYPE_GAME_RULES = 34;
-
-    // Types 19 to 30 and every other number mean nothing.
-    static constexpr bool IsKnownType(int type) {
-        return (type >= TYPE_MESSAGE_CONFIRMATION && type <= TYPE_APP_VERSION) ||
-               (type >= TYPE_SHIPS_PLACEMENT && type <= TYPE_GAME_RULES);
-    }
+    // The one number that stands for no type. Types 19 to 30 and every other number mean nothing,
+    // yet their texts are delivered and confirmed like any other: a newer peer may send them.
+    static constexpr int TYPE_NOT_DEFINED = -1;
 };
 
 // One [key, value] pair of a message under construction; the list order is the wire order and keys

@@ -47,8 +47,9 @@ std::optional<int> ParseInt32(std::string_view text) {
 }
 
 MessageReading ReceivedMessage::Read(std::string_view text, bool withId) {
-    if (text.size() > MAX_TEXT_LENGTH)
-        return Refused({LOAD_FAILED + "text longer than " + std::to_string(MAX_TEXT_LENGTH) + " bytes"});
+    constexpr std::size_t MAX_LENGTH = MultiplayerMessage::MAX_TEXT_LENGTH;
+    if (text.size() > MAX_LENGTH)
+        return Refused({LOAD_FAILED + "text longer than " + std::to_string(MAX_LENGTH) + " bytes"});
     if (text.find('\0') != std::string_view::npos) return Refused({LOAD_FAILED + "text contains a NUL character"});
 
     auto document = std::make_unique<pugi::xml_document>();
@@ -63,7 +64,7 @@ MessageReading ReceivedMessage::Read(std::string_view text, bool withId) {
 
     const std::optional<int> type = ReadInt(root, MultiplayerMessage::MESSAGE_TYPE);
     if (!type) return Refused({"messageType-parse-error"});
-    if (!MultiplayerMessage::IsKnownType(*type)) return Refused({"messageType-not-defined"});
+    if (*type == MultiplayerMessage::TYPE_NOT_DEFINED) return Refused({"messageType-not-defined"});
 
     int id = 0;
     if (withId) {

@@ -20,10 +20,8 @@ struct MessageReading;
 // untrusted; reading never fails in any other way than by returning the report tags.
 class ReceivedMessage {
 public:
-    // No message of the game comes near this; anything longer is refused unparsed.
-    static constexpr std::size_t MAX_TEXT_LENGTH = 65536;
-
-    // Parses the text and reads its type and, with `withId`, its id (else the id is 0).
+    // Parses the text and reads its type and, with `withId`, its id (else the id is 0). A text
+    // longer than MultiplayerMessage::MAX_TEXT_LENGTH is refused unparsed.
     static MessageReading Read(std::string_view text, bool withId);
 
     ReceivedMessage(ReceivedMessage&&) noexcept;

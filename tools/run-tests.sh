@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests, runs the
 # multiplayer and app tests again under ThreadSanitizer, checks that the optimised game and the
-# benchmarks build, and fuzzes what a peer can send for a bounded time.
+# benchmarks build, and fuzzes what a peer can send for a bounded time (multiplayer texts, and the
+# local network's frames and datagrams).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-deps.sh
@@ -22,17 +23,24 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DGSD_BUILD_TESTS=OFF >/dev/null
 cmake --build build/release -j "$jobs"
 
-# libFuzzer on received multiplayer texts, seeded from the wire examples.
+# libFuzzer on what a peer controls, each for a bounded time: fuzz TARGET SECONDS MAX_LEN DICT SEEDS.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGSD_FUZZ=ON \
   -DGSD_BUILD_TESTS=OFF -DGSD_BUILD_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j "$jobs" --target gsd_fuzz_received_message
-mkdir -p build/fuzz/corpus build/fuzz/artifacts
-if ! build/fuzz/tests/fuzz/gsd_fuzz_received_message -max_total_time="${GSD_FUZZ_SECONDS:-60}" -max_len=4096 \
-    -dict=tests/fuzz/message.dict -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus tests/fuzz/corpus \
-    >build/fuzz/fuzz.log 2>&1; then
-  tail -n 60 build/fuzz/fuzz.log
-  echo "The fuzzer found a failing input: build/fuzz/artifacts/" >&2
-  exit 1
-fi
-tail -n 3 build/fuzz/fuzz.log
+fuzz() {
+  local target=$1 seconds=$2 max_len=$3 dict=$4 seeds=$5
+  cmake --build build/fuzz -j "$jobs" --target "$target"
+  mkdir -p "build/fuzz/corpus/$target" build/fuzz/artifacts
+  if ! "build/fuzz/tests/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -dict="$dict" \
+      -artifact_prefix=build/fuzz/artifacts/ "build/fuzz/corpus/$target" "$seeds" >"build/fuzz/$target.log" 2>&1; then
+    tail -n 60 "build/fuzz/$target.log"
+    echo "$target found a failing input: build/fuzz/artifacts/" >&2
+    exit 1
+  fi
+  tail -n 3 "build/fuzz/$target.log"
+}
+# Received multiplayer texts, seeded from the wire examples, a host's relay and whole matches; inputs
+# reach past the longest text a device reads (64 KiB).
+fuzz gsd_fuzz_received_message "${GSD_FUZZ_SECONDS:-60}" 70000 tests/fuzz/message.dict tests/fuzz/corpus
+# The local network's link frames and discovery datagrams.
+fuzz gsd_fuzz_lan_frames "${GSD_LAN_FUZZ_SECONDS:-30}" 70000 tests/fuzz/lan.dict tests/fuzz/lan_corpus
 echo "All tests passed."

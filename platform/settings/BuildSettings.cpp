@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+
+#include "platform/net/TcpSocket.h"
+#include "platform/plugins/wifip2p/LanProtocol.h"
 
 namespace gsd {
 
@@ -42,6 +46,42 @@ double TimeLimit(const Settings& settings, std::string_view key) {
     return seconds;
 }
 
+[[noreturn]] void Refuse(const Settings& settings, std::string_view key, const std::string& rule) {
+    throw SettingsError(settings.Origin(key) + ": setting '" + std::string(key) + "' must be " + rule);
+}
+
+int Port(const Settings& settings, std::string_view key, int lowest) {
+    const double port = settings.Number(key);
+    if (port != std::floor(port) || port < lowest || port > 65535)
+        Refuse(settings, key, "a whole number from " + std::to_string(lowest) + " to 65535");
+    return static_cast<int>(port);
+}
+
+std::string MulticastGroup(const Settings& settings, std::string_view key) {
+    std::string group = settings.String(key);
+    const std::optional<std::uint32_t> address = ParseIpv4(group);
+    // Network byte order: the first octet is the lowest byte.
+    if (!address || (*address & 0xffu) != 239) Refuse(settings, key, "an IPv4 address from 239.0.0.0 to 239.255.255.255");
+    return group;
+}
+
+std::string InterfaceName(const Settings& settings, std::string_view key) {
+    std::string name = settings.String(key);
+    const bool fits = name.size() <= 15 && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':';
+    });
+    if (!fits) Refuse(settings, key, "empty or an interface name of at most 15 letters, digits and _ - . :");
+    return name;
+}
+
+std::string DeviceName(const Settings& settings, std::string_view key) {
+    std::string name = settings.String(key);
+    if (!name.empty() && !lan::IsValidDeviceName(name))
+        Refuse(settings, key,
+               "empty or at most " + std::to_string(lan::MAX_NAME_BYTES) + " bytes of UTF-8 without control characters");
+    return name;
+}
+
 }  // namespace
 
 BuildSettings BuildSettings::Read(const Settings& settings) {
@@ -64,6 +104,12 @@ BuildSettings BuildSettings::Read(const Settings& settings) {
     read.achievementAdmiralOfTheFleet = settings.String(setting::ACHIEVEMENT_ADMIRAL_OF_THE_FLEET);
     read.leaderboardSingleplayer = settings.String(setting::LEADERBOARD_SINGLEPLAYER);
     read.leaderboardMultiplayer = settings.String(setting::LEADERBOARD_MULTIPLAYER);
+
+    read.lanTcpPort = Port(settings, setting::LAN_TCP_PORT, 0);
+    read.lanDiscoveryPort = Port(settings, setting::LAN_DISCOVERY_PORT, 1);
+    read.lanMulticastGroup = MulticastGroup(settings, setting::LAN_MULTICAST_GROUP);
+    read.lanInterface = InterfaceName(settings, setting::LAN_INTERFACE);
+    read.lanDeviceName = DeviceName(settings, setting::LAN_DEVICE_NAME);
     return read;
 }
 

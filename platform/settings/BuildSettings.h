@@ -35,6 +35,16 @@ inline constexpr std::string_view ACHIEVEMENT_ADMIRAL_OF_THE_FLEET = "achievemen
 inline constexpr std::string_view LEADERBOARD_SINGLEPLAYER = "leaderboard_singleplayer";
 inline constexpr std::string_view LEADERBOARD_MULTIPLAYER = "leaderboard_multiplayer";
 
+// The local network ("Wi-Fi"): a host's TCP port (0: any free one; a taken port also falls back to a
+// free one), the discovery port and administratively scoped multicast group (239.x.y.z), the one
+// interface to use (empty: every non-loopback IPv4 interface that is up), and the name other players
+// see (empty: the host name).
+inline constexpr std::string_view LAN_TCP_PORT = "lan_tcp_port";
+inline constexpr std::string_view LAN_DISCOVERY_PORT = "lan_discovery_port";
+inline constexpr std::string_view LAN_MULTICAST_GROUP = "lan_multicast_group";
+inline constexpr std::string_view LAN_INTERFACE = "lan_interface";
+inline constexpr std::string_view LAN_DEVICE_NAME = "lan_device_name";
+
 inline constexpr int MAX_WEB_REQUEST_TIME_LIMIT_SECONDS = 3600;
 // The value an identifier holds in a build that has no such account.
 inline constexpr std::string_view UNSET_ID = "unset";
@@ -61,8 +71,15 @@ struct BuildSettings {
     std::string leaderboardSingleplayer;
     std::string leaderboardMultiplayer;
 
-    // Throws SettingsError for a missing setting, an address that is not http or https, or a time
-    // limit out of range, naming the setting and where its value came from.
+    int lanTcpPort = 0;
+    int lanDiscoveryPort = 0;
+    std::string lanMulticastGroup;
+    std::string lanInterface;
+    std::string lanDeviceName;
+
+    // Throws SettingsError for a missing setting, an address that is not http or https, a time
+    // limit, port, group, interface or name out of range, naming the setting and where its value
+    // came from.
     static BuildSettings Read(const Settings& settings);
 };
 

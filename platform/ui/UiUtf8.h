@@ -41,6 +41,13 @@ void Utf8ForEachCodePoint(std::string_view text, Visit visit) {
     }
 }
 
+// True when every byte of `text` belongs to a well-formed sequence.
+inline bool Utf8IsWellFormed(std::string_view text) {
+    std::size_t wellFormedBytes = 0;
+    Utf8ForEachCodePoint(text, [&wellFormedBytes](char32_t, std::string_view bytes) { wellFormedBytes += bytes.size(); });
+    return wellFormedBytes == text.size();
+}
+
 inline std::size_t Utf8CodePointCount(std::string_view text) {
     std::size_t count = 0;
     Utf8ForEachCodePoint(text, [&count](char32_t, std::string_view) { ++count; });

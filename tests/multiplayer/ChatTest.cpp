@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,11 +28,15 @@ const std::filesystem::path kSceneDir = GSD_SCENE_DIR;
 constexpr UiColor kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 // A device of an online match with the chat window and the colour picker of the scene file.
+// `editScene` changes the loaded scene before the chat is made from it.
 struct ChatDevice {
-    ChatDevice(TestNetwork& network, const std::string& id, const std::string& name) : device(network, id, name) {
+    ChatDevice(TestNetwork& network, const std::string& id, const std::string& name,
+               const std::function<void(UiTree&)>& editScene = {})
+        : device(network, id, name) {
         Scene::Activation active(device.scene);
         UiTree& ui = device.scene.GetUi();
         EXPECT_TRUE(LoadSceneFile(ui, kSceneDir / "chat.xml"));
+        if (editScene) editScene(ui);
         chat = &device.scene.AddComponent<Chat>(ui.Require("ChatUI"), ui);
         chat->messageSprite = "icon_chat";
         chat->closeSprite = "icon_close";
@@ -129,6 +134,22 @@ TEST_F(ChatWindow, ALineShowsAsTypedOnBothSides) {
     UiObject* content = ben->chat->panel.Require("Panel/ScrollView").Require<UiScrollView>().Content();
     ASSERT_NE(content, nullptr);
     EXPECT_FALSE(content->Child(0).Require<UiText>().RichText());
+}
+
+// Whatever limit the scene gives the field, a line typed into it fits in a text the peers read,
+// even one made of the character that grows most on the wire; a tighter limit of the scene stays.
+TEST_F(ChatWindow, TheFieldTakesNoLineTooLongToSend) {
+    EXPECT_EQ(anna->Field().CharacterLimit(), 200u);
+    TestNetwork unlimitedNetwork;
+    ChatDevice cid(unlimitedNetwork, "P3", "Cid", [](UiTree& ui) {
+        ui.Require("ChatUI").Child(0).Require("ChatPanel/Panel/Text").Require<UiInputField>().SetCharacterLimit(0);
+    });
+    cid.device.match.AddParticipant("P1", "Anna");
+    cid.Do([&] { cid.Type(std::string(100000, '\'')); });
+    const std::vector<Packet> sent = unlimitedNetwork.SentBy("P3", MultiplayerMessage::TYPE_CHAT_MESSAGE);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_LE(sent[0].text.size(), MultiplayerMessage::MAX_TEXT_LENGTH);
+    EXPECT_TRUE(cid.device.errors.reports.empty());
 }
 
 TEST_F(ChatWindow, TheKeyboardSendsWithReturnAndACancelKeepsTheText) {

@@ -199,6 +199,36 @@ TEST_F(DeliveryLayer, TextsAheadOfTheirTurnAreHeldBackAndReleasedInOrder) {
     EXPECT_FALSE(Contains(b->communication->GetStatusInformation(), "Received message queue:"));
 }
 
+// A newer peer may send types this build has no use for: they are numbered, confirmed and passed
+// on like any other, so the peer is not kept repeating them and the texts behind them flow.
+TEST_F(DeliveryLayer, TextsOfTypesWithoutMeaningAreDeliveredConfirmedAndCounted) {
+    MakePeers();
+    const std::vector<int> types = {19, 25, 30, 99, -7, 2147483647};
+    std::vector<std::string> texts;
+    for (int type : types)
+        texts.push_back(Text({{"_i", std::to_string(texts.size() + 1)}, {"_t", std::to_string(type)}, {"x", "y"}}));
+    texts.push_back(Shot(static_cast<int>(types.size()) + 1, 4, 5));
+    for (const std::string& text : texts) b->communication->OnMessageReceived("P1", text);
+    Frames(static_cast<int>(texts.size()) + 2);
+
+    EXPECT_TRUE(b->errors.reports.empty()) << b->errors.Messages().front();
+    EXPECT_EQ(b->dispatcher.messages, texts);
+    EXPECT_EQ(b->match.GetParticipant("P1")->lastMessageId, static_cast<int>(texts.size()));
+    EXPECT_EQ(network.SentBy("P2", 0).size(), texts.size());
+}
+
+// The sender repeats a text whose confirmation it misses, also one that waits for an earlier text.
+TEST_F(DeliveryLayer, ARepeatedTextAheadOfItsTurnIsHeldBackOnce) {
+    MakePeers();
+    for (const std::string& text : {Shot(2, 2, 2), Shot(2, 2, 2), Shot(1, 1, 1), Shot(3, 3, 3)})
+        b->communication->OnMessageReceived("P1", text);
+    Frames(6);
+    EXPECT_EQ(b->dispatcher.messages, (std::vector<std::string>{Shot(1, 1, 1), Shot(2, 2, 2), Shot(3, 3, 3)}));
+    EXPECT_EQ(b->match.GetParticipant("P1")->lastMessageId, 3);
+    EXPECT_EQ(network.SentBy("P2", 0).size(), 4u) << "the repeat is confirmed again";
+    EXPECT_FALSE(Contains(b->communication->GetStatusInformation(), "Received message queue:"));
+}
+
 // An author's ids only grow in a match: a text with an id already passed is a copy (duplicated on
 // the way, or held back at the host during a relay and released after newer ones). It is confirmed
 // and dropped, and the numbering does not go back, which would hold every later text for good.
@@ -310,6 +340,22 @@ TEST_F(DeliveryLayer, PingIsAnsweredAtOnceAndNotDispatched) {
     EXPECT_TRUE(b->errors.reports.empty());
 }
 
+// A host that keeps starting checks gives a silent client no more time: it is declared gone 5 s
+// after its first ping, pinged again meanwhile, and the client that answered is left alone.
+TEST_F(DeliveryLayer, PingChecksStartedWhileOneRunsKeepItsDeadline) {
+    MakeHostWithClients(2);
+    network.lose = [](const Packet& p) { return p.from == "C2"; };
+    for (int check = 0; check < 3; ++check) {
+        host->Do([](MultiplayerCommunication& mc) { mc.StartPingConnectionCheck(); });
+        RunFor(2.0f);
+    }
+    EXPECT_EQ(host->link.peersLeft, std::vector<std::string>{"C2"});
+    std::vector<std::string> pinged;
+    for (const Packet& p : network.SentBy("H1", 3)) pinged.push_back(p.to);
+    EXPECT_EQ(pinged, (std::vector<std::string>{"C1", "C2", "C2", "C2"}));
+    EXPECT_TRUE(Contains(host->communication->GetStatusInformation(), "pingCountdownActive: False"));
+}
+
 TEST_F(DeliveryLayer, HostWaitsForEveryConnectedClientAndNamesTheSilentOne) {
     MakeHostWithClients(2);
     network.lose = [](const Packet& p) { return p.from == "C2"; };
@@ -372,7 +418,7 @@ TEST_F(DeliveryLayer, TextInFlightToALeavingParticipantIsReleasedAndItsQueuedTex
 TEST_F(DeliveryLayer, BadTextsAreReportedAndLaterTextsStillProcessed) {
     MakePeers();
     for (const std::string& text : {std::string("<m><_i>1</_i>"), std::string("<m><_i>1</_i><_t>x</_t></m>"),
-                                    std::string("<m><_t>32</_t></m>"), std::string("<m><_i>1</_i><_t>27</_t></m>"),
+                                    std::string("<m><_t>32</_t></m>"), std::string("<m><_i>1</_i><_t>-1</_t></m>"),
                                     std::string("<m><_t>0</_t><_i>1</_i></m>"), Shot(1, 2, 3)})
         b->communication->OnMessageReceived("P1", text);
     Frames(8);
@@ -419,6 +465,49 @@ TEST_F(DeliveryLayer, ReceivedTextsFromAnotherThreadAreProcessedOnePerFrameInOrd
     for (int id = 1; id <= COUNT; ++id) EXPECT_EQ(b->dispatcher.messages[id - 1], Shot(id, id % 10, id / 10));
 }
 
+// One received text is handled per frame, so a peer that sends without pause would fill memory:
+// one that has far more waiting than a peer playing ever has is declared gone, with a report,
+// and what it sent is dropped. The other peers go on as before.
+TEST_F(DeliveryLayer, APeerThatFloodsTheReceivedTextsIsDeclaredGone) {
+    MakePeers();
+    b->match.AddParticipant("P3", "Cid");
+    b->match.AddParticipant("P4", "Dan");
+    const std::string big = Text({{"_i", "1"}, {"_t", "17"}, {"chm", std::string(60000, 'x')}});
+    std::thread transport([&] {
+        for (int i = 0; i < 4000; ++i) b->communication->OnMessageReceived("P1", big);  // many bytes
+        for (int i = 0; i < 4000; ++i) b->communication->OnMessageReceived("P3", Shot(i + 1, 0, 0));  // many texts
+    });
+    transport.join();
+    b->communication->OnMessageReceived("P4", Shot(1, 2, 3));
+    Frames(3);
+
+    EXPECT_EQ(b->link.peersLeft, (std::vector<std::string>{"P1", "P3"}));
+    EXPECT_EQ(b->errors.Messages(), (std::vector<std::string>{"received-messages-flood;\r\nparticipantId-P1",
+                                                             "received-messages-flood;\r\nparticipantId-P3"}));
+    EXPECT_EQ(b->errors.reports[0].method, "OnMessageReceived");
+    EXPECT_EQ(b->dispatcher.messages, std::vector<std::string>{Shot(1, 2, 3)});
+    EXPECT_FALSE(Contains(b->communication->GetStatusInformation(), "Received messages to process:"));
+}
+
+// Error reports carry the status; however many long texts wait, it stays small.
+TEST_F(DeliveryLayer, StatusReportCapsTheTextsItCarries) {
+    MakePeers();
+    const std::string line(60000, 'x');
+    a->Do([&](MultiplayerCommunication& mc) {
+        for (int i = 0; i < 40; ++i) mc.SendMessageToAll(17, {{"chm", line}});
+    });
+    for (int i = 0; i < 40; ++i) a->communication->OnMessageReceived("P2", Shot(1, 1, 1) + line.substr(0, 20000));
+    const std::string status = a->communication->GetStatusInformation();
+    EXPECT_LT(status.size(), 40000u);
+    const std::string queued = Text({{"_i", "2"}, {"_t", "17"}, {"chm", line}});
+    EXPECT_TRUE(Contains(status, "Messages to send queue:\n[0][]: <m><_i>2</_i><_t>17</_t><chm>xxx"));
+    EXPECT_TRUE(Contains(status, "xxx... (" + std::to_string(queued.size()) + " bytes)\n[1][]: "));
+    EXPECT_TRUE(Contains(status, "\n[19][]: "));
+    EXPECT_TRUE(status.ends_with("\n... 19 more"));
+    EXPECT_TRUE(Contains(status, "Received messages to process:\n[0][P2]: " + Shot(1, 1, 1) + "xxx"));
+    EXPECT_TRUE(Contains(status, "\n... 20 more\n"));
+}
+
 TEST_F(DeliveryLayer, NothingIsSentOrReceivedOutsideAMatch) {
     MakePeers();
     a->match.state = State::StandBy;
@@ -433,6 +522,29 @@ TEST_F(DeliveryLayer, NothingIsSentOrReceivedOutsideAMatch) {
     EXPECT_TRUE(network.sent.empty());
     EXPECT_EQ(a->errors.reports.size(), 1u);
     EXPECT_TRUE(b->dispatcher.messages.empty());
+}
+
+// The receiver refuses a longer text unread, and a refused text would be repeated for ever; so the
+// sender keeps to the same limit. A refused text takes no number.
+TEST_F(DeliveryLayer, TextsLongerThanTheReceiverTakesAreRefusedAtTheSender) {
+    MakePeers();
+    const std::size_t frame = Text({{"_i", "1"}, {"_t", "17"}, {"chm", ""}}).size();
+    const std::string longest(MultiplayerMessage::MAX_TEXT_LENGTH - frame, 'x');
+    a->Do([&](MultiplayerCommunication& mc) {
+        mc.SendMessageToAll(17, {{"chm", longest + "x"}});
+        mc.SendMessage("P2", 18, {{"pi", longest + "xxx"}});
+        mc.SendMessageToAll(17, {{"chm", longest}});
+    });
+    Frames(8);
+    ASSERT_EQ(a->errors.reports.size(), 2u);
+    EXPECT_EQ(a->errors.reports[0].method, "SendMessageToAll");
+    EXPECT_EQ(a->errors.reports[0].message, "message-too-long;\r\ntype: 17, length: 65537");
+    EXPECT_EQ(a->errors.reports[1].method, "SendMessage");
+    EXPECT_EQ(a->errors.reports[1].message, "message-too-long;\r\ntype: 18, length: 65537");
+    ASSERT_EQ(network.sent.size(), 2u) << "the longest text and its confirmation";
+    EXPECT_EQ(network.sent[0].text.size(), MultiplayerMessage::MAX_TEXT_LENGTH);
+    EXPECT_EQ(b->dispatcher.messages, std::vector<std::string>{Text({{"_i", "1"}, {"_t", "17"}, {"chm", longest}})});
+    EXPECT_TRUE(b->errors.reports.empty());
 }
 
 TEST_F(DeliveryLayer, SendingToOneChecksTheAddressee) {

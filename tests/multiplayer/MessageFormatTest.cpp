@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "multiplayer/MultiplayerCommunication.h"
 #include "multiplayer/ReceivedMessage.h"
+#include "tests/multiplayer/MatchFixture.h"
 #include "tests/multiplayer/MultiplayerTestSupport.h"
 
 namespace gsd::test {
@@ -167,7 +169,6 @@ TEST(MessageFormat, UntrustedTextsAreRefusedWithTheirReport) {
         {"type with spaces", "<m><_i>1</_i><_t> 32</_t></m>", true, {"messageType-parse-error"}},
         {"type out of range", "<m><_i>1</_i><_t>99999999999</_t></m>", true, {"messageType-parse-error"}},
         {"type -1", "<m><_i>1</_i><_t>-1</_t></m>", true, {"messageType-not-defined"}},
-        {"type without meaning", "<m><_i>1</_i><_t>25</_t></m>", true, {"messageType-not-defined"}},
         {"no id", "<m><_t>32</_t></m>", true, {"messageId-parse-error"}},
         {"id not a number", "<m><_i>x</_i><_t>32</_t></m>", true, {"messageId-parse-error"}},
         {"id above 2147483647", "<m><_i>2147483648</_i><_t>32</_t></m>", true, {"messageId-parse-error"}},
@@ -191,6 +192,17 @@ TEST(MessageFormat, UntrustedTextsAreRefusedWithTheirReport) {
             else
                 EXPECT_EQ(reading.errors[i], expected);
         }
+    }
+}
+
+// Only -1 stands for no type; every other number is read, whether this build knows it or not.
+TEST(MessageFormat, TypesWithoutMeaningAreRead) {
+    for (int type : {15, 19, 25, 30, 35, -2, 2147483647, -2147483647 - 1}) {
+        const MessageReading reading =
+            ReceivedMessage::Read("<m><_i>3</_i><_t>" + std::to_string(type) + "</_t></m>", true);
+        ASSERT_TRUE(reading.message) << type;
+        EXPECT_EQ(reading.message->Type(), type);
+        EXPECT_EQ(reading.message->Id(), 3);
     }
 }
 
@@ -295,6 +307,77 @@ INSTANTIATE_TEST_SUITE_P(
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
     });
+
+// The texts the match itself sends, as a Bluetooth host H1 (Tom) with clients C1 (Anna) and C2
+// (Ben) writes them. Counters depend on the course of the handshake, so a numbered text's "_i"
+// and every "plmi" are compared as "#".
+class SentWireText : public MatchFixture {
+protected:
+    static std::string Masked(const std::string& text) {
+        static const std::regex id("<_i>[1-9][0-9]*</_i>");
+        static const std::regex last("<plmi>[0-9]+</plmi>");
+        return std::regex_replace(std::regex_replace(text, id, "<_i>#</_i>"), last, "<plmi>#</plmi>");
+    }
+    // The first text of that type from one device to another.
+    std::string Sent(const std::string& from, const std::string& to, int type) const {
+        for (const Packet& packet : network.carrier.sent)
+            if (packet.from == from && packet.to == to && packet.Type() == type) return packet.text;
+        return "(none)";
+    }
+};
+
+TEST_F(SentWireText, HandshakeAndGameTextsHaveTheirWireLayout) {
+    MatchDevice& host = Add("H1", "Tom");
+    Host(host);
+    MatchDevice& anna = Add("C1", "Anna");
+    Connect(host, anna);
+    Frames(30);
+    MatchDevice& ben = Add("C2", "Ben");
+    Connect(host, ben);
+    Frames(30);
+    host.Do([&] { host.communication->StartPingConnectionCheck(); });
+    Frames(5);
+    StartMatch(host);
+    anna.Do([&] {
+        anna.game->DeployRandomShipsPosition();
+        anna.match->SendShipsPlacement(anna.game->ships);
+        anna.match->ShotOnPosition(3, 7);
+    });
+    Frames(10);
+
+    std::string fleet;
+    for (const Ship& ship : anna.game->ships)
+        fleet += "<spsd>" + std::to_string(ship.id) + ";" + std::to_string(ship.row) + ";" + std::to_string(ship.col) +
+                 ";" + std::to_string(ship.orientation) + "</spsd>";
+    struct Expected {
+        const char* from;
+        const char* to;
+        int type;
+        std::string text;
+    };
+    const std::vector<Expected> expected = {
+        {"C2", "H1", 1, "<m><_i>0</_i><_t>1</_t><_mf>C2</_mf><pi>C2</pi><pn>Ben</pn><plmi>#</plmi><ypi>H1</ypi>"
+                        "<_mt>H1</_mt></m>"},
+        {"H1", "C2", 1, "<m><_i>0</_i><_t>1</_t><pi>H1</pi><pn>Tom</pn><plmi>#</plmi><ypi>C2</ypi><_mt>C2</_mt></m>"},
+        {"H1", "C2", 13, "<m><_i>0</_i><_t>13</_t><pi>C1</pi><pn>Anna</pn><plmi>#</plmi><pi>C2</pi><pn>Ben</pn>"
+                         "<plmi>#</plmi><_mt>C2</_mt></m>"},
+        {"H1", "C2", 33, "<m><_i>0</_i><_t>33</_t><gv>0</gv><_mt>C2</_mt></m>"},  // the host's variant
+        {"H1", "C2", 34, "<m><_i>0</_i><_t>34</_t><_mt>C2</_mt></m>"},
+        {"H1", "C2", 18, "<m><_i>0</_i><_t>18</_t><pi>H1</pi><a>com.example.gridstrike</a><av>1.4</av>"
+                         "<_mt>C2</_mt></m>"},
+        {"C2", "H1", 18, "<m><_i>0</_i><_t>18</_t><_mf>C2</_mf><pi>C2</pi><a>com.example.gridstrike</a><av>1.4</av>"
+                         "<_mt>H1</_mt></m>"},
+        {"H1", "C1", 5, "<m><_i>#</_i><_t>5</_t><pi>C2</pi><pn>Ben</pn><plmi>#</plmi></m>"},
+        {"H1", "C1", 3, "<m><_i>0</_i><_t>3</_t></m>"},
+        {"C1", "H1", 4, "<m><_i>0</_i><_t>4</_t><_mf>C1</_mf></m>"},
+        {"H1", "C2", 14, "<m><_i>#</_i><_t>14</_t></m>"},
+        {"C1", "H1", 31, "<m><_i>#</_i><_t>31</_t><_mf>C1</_mf>" + fleet + "</m>"},
+        {"C1", "H1", 32, "<m><_i>#</_i><_t>32</_t><_mf>C1</_mf><sr>3</sr><sc>7</sc></m>"},
+    };
+    for (const Expected& e : expected)
+        EXPECT_EQ(Masked(Sent(e.from, e.to, e.type)), e.text) << e.from << " to " << e.to << ", type " << e.type;
+    EXPECT_EQ(anna.game->ships.size(), 6u);
+}
 
 TEST(MessageFormat, UnnumberedHeadersOfPingAndAnswer) {
     TestNetwork network;

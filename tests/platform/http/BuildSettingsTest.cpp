@@ -68,6 +68,43 @@ TEST(BuildSettingsTest, RejectsATimeLimitOutOfRange) {
               std::string::npos);
 }
 
+TEST(BuildSettingsTest, TheLocalNetworkUsesTheGamesPortAndAnAdministrativelyScopedGroup) {
+    const BuildSettings read = BuildSettings::Read(DefaultFile());
+    EXPECT_EQ(read.lanTcpPort, 28363);
+    EXPECT_EQ(read.lanDiscoveryPort, 28363);
+    EXPECT_EQ(read.lanMulticastGroup, "239.255.28.63");
+    EXPECT_EQ(read.lanInterface, "");
+    EXPECT_EQ(read.lanDeviceName, "");
+
+    const BuildSettings chosen = BuildSettings::Read(DefaultFile({{"GSD_SETTING_LAN_TCP_PORT", "0"},
+                                                                  {"GSD_SETTING_LAN_INTERFACE", "veth-a"},
+                                                                  {"GSD_SETTING_LAN_DEVICE_NAME", "Ann's Täblet"}}));
+    EXPECT_EQ(chosen.lanTcpPort, 0) << "a test asks for a free port";
+    EXPECT_EQ(chosen.lanInterface, "veth-a");
+    EXPECT_EQ(chosen.lanDeviceName, "Ann's Täblet");
+
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* rule;
+    };
+    const Case bad[] = {
+        {"GSD_SETTING_LAN_TCP_PORT", "65536", "a whole number from 0 to 65535"},
+        {"GSD_SETTING_LAN_TCP_PORT", "28363.5", "a whole number from 0 to 65535"},
+        {"GSD_SETTING_LAN_DISCOVERY_PORT", "0", "a whole number from 1 to 65535"},
+        {"GSD_SETTING_LAN_MULTICAST_GROUP", "224.0.0.251", "an IPv4 address from 239.0.0.0 to 239.255.255.255"},
+        {"GSD_SETTING_LAN_MULTICAST_GROUP", "239.1", "an IPv4 address from 239.0.0.0 to 239.255.255.255"},
+        {"GSD_SETTING_LAN_INTERFACE", "eth0; rm", "empty or an interface name"},
+        {"GSD_SETTING_LAN_INTERFACE", "a-very-long-interface", "empty or an interface name"},
+        {"GSD_SETTING_LAN_DEVICE_NAME", "tab\there", "empty or at most 100 bytes of UTF-8"},
+        {"GSD_SETTING_LAN_DEVICE_NAME", "\xff", "empty or at most 100 bytes of UTF-8"},
+    };
+    for (const Case& c : bad) {
+        const std::string error = ErrorOf(DefaultFile({{c.variable, c.value}}));
+        EXPECT_NE(error.find(c.rule), std::string::npos) << c.variable << "=" << c.value << ": " << error;
+    }
+}
+
 TEST(BuildSettingsTest, MissingSettingNamesIt) {
     const Settings partial = Settings::Parse("error_report_base_url = http://127.0.0.1:9\n", "partial.conf", Settings::Environment{});
     EXPECT_EQ(ErrorOf(partial),
