@@ -13,6 +13,7 @@
 #include "platform/ui/UiSelectables.h"
 #include "platform/ui/UiTree.h"
 #include "shell/Error.h"
+#include "shell/PanelLookup.h"
 #include "shell/ShellScreens.h"
 #include "shell/Toast.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 // The button at position 1 of a dialog's "Buttons": the one the lobby shows, hides or dims.
 UiObject& SecondButton(UiObject& subPanel) {
-    UiObject& buttons = subPanel.Child(0).Require("Buttons");
+    UiObject& buttons = FirstChild(subPanel).Require("Buttons");
     if (buttons.ChildCount() < 2) throw UiMissingObject(buttons.Describe() + " has no button at position 1");
     buttons.Child(1).Require<UiButton>();
     return buttons.Child(1);
@@ -59,7 +60,8 @@ LocalLobby::LocalLobby(UiObject& lobbyPanel, const UiTree& tree, Layout layout, 
         text->Require<UiText>();
     SecondButton(layout.scanPanel);
     SecondButton(layout.hostPanel);
-    if (buttonTemplate.ChildCount() < 2) throw UiMissingObject(buttonTemplate.Describe() + " needs a text and a busy indicator");
+    if (buttonTemplate.ChildCount() < 2)
+        throw UiMissingObject(buttonTemplate.Describe() + " needs a text and a busy indicator");
     buttonTemplate.Require<UiButton>();
     buttonTemplate.Child(0).Require<UiText>();
     for (const char* child : {"Name", "AppVersion"}) RequireBelow(deviceTemplate, child).Require<UiText>();

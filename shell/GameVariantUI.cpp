@@ -49,6 +49,12 @@ constexpr const char* MAX_PIECES_GROUP = "MaxPiecesOnField";
 constexpr int CLOCKWISE = 1;
 constexpr int ANTICLOCKWISE = 2;
 
+struct Direction {
+    const char* toggle;
+    int type;
+};
+constexpr Direction kDirections[] = {{"ClockwiseToggle", CLOCKWISE}, {"AnticlockwiseToggle", ANTICLOCKWISE}};
+
 const UiColor kCheckBoxEnabled{0.0f, 0.0f, 0.0f, 1.0f};
 const UiColor kCheckBoxLocked{0.5f, 0.5f, 0.5f, 1.0f};
 
@@ -147,13 +153,12 @@ void GameVariantUI::WireVariantButtons() {
 
 void GameVariantUI::WireOptionControls() {
     UiObject& choices = customGameOptions.Child(0);
-    choices.Require("MovementDirection/ClockwiseToggle").Require<UiToggle>().OnValueChanged().AddListener([this](bool on) {
-        if (on) MovementDirectionChange(CLOCKWISE);
-    });
-    choices.Require("MovementDirection/AnticlockwiseToggle").Require<UiToggle>().OnValueChanged().AddListener(
-        [this](bool on) {
-            if (on) MovementDirectionChange(ANTICLOCKWISE);
+    for (const Direction& direction : kDirections) {
+        UiToggle& choice = choices.Require("MovementDirection").Require(direction.toggle).Require<UiToggle>();
+        choice.OnValueChanged().AddListener([this, type = direction.type](bool on) {
+            if (on) MovementDirectionChange(type);
         });
+    }
     UiObject& maxPieces = choices.Require(MAX_PIECES_GROUP);
     for (std::size_t i = 0; i < maxPieces.ChildCount(); ++i) {
         const std::optional<int> count = NumberAfter(maxPieces.Child(i).Name(), "Number", "Toggle");
@@ -370,7 +375,8 @@ void GameVariantUI::InitLoadGameButton() {
     const bool visible = game && game->CanLoadGame() && game->gameType == GameController::GameType::Singleplayer;
     mLoadGameButton.SetActive(visible);
     if (ScreenUtil::screenOrientation() == ScreenUtil::Orientation::Portrait)
-        mMain.Require("Header").RectTransform().anchoredPosition = visible ? Vector2{-47.0f, -100.0f} : Vector2{0.0f, -100.0f};
+        mMain.Require("Header").RectTransform().anchoredPosition =
+            visible ? Vector2{-47.0f, -100.0f} : Vector2{0.0f, -100.0f};
 }
 
 void GameVariantUI::HideLoadGameButton() { mLoadGameButton.SetActive(false); }

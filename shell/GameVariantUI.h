@@ -29,7 +29,8 @@ public:
     static constexpr const char* CUSTOM_GAME_OPTIONS_MOVEMENT_DIRECTION = "custom_game_options_movement_direction";
     static constexpr const char* CUSTOM_GAME_OPTIONS_MAX_PIECES_ON_FIELD = "custom_game_options_max_pieces_on_field";
     static constexpr const char* CUSTOM_GAME_OPTIONS_CAN_PASS_TURN = "custom_game_options_can_pass_turn";
-    static constexpr const char* CUSTOM_GAME_OPTIONS_CASTLE_FIELDS_ENABLED = "custom_game_options_castle_fields_enabled";
+    static constexpr const char* CUSTOM_GAME_OPTIONS_CASTLE_FIELDS_ENABLED =
+        "custom_game_options_castle_fields_enabled";
     static constexpr const char* CUSTOM_GAME_OPTIONS_TEAM_PLAY = "custom_game_options_team_play";
     static constexpr const char* CUSTOM_GAME_OPTIONS_PIECE_NEEDS_CAPTURE_TO_GO_HOME =
         "custom_game_options_piece_needs_capture_to_go_home";
@@ -39,7 +40,8 @@ public:
         "custom_game_options_all_pieces_needs_to_be_out_of_home";
     static constexpr const char* CUSTOM_GAME_OPTIONS_GROUP_MOVE_ONLY_WITH_DOUBLET =
         "custom_game_options_group_move_only_with_doublet";
-    static constexpr const char* CUSTOM_GAME_OPTIONS_PIECE_GROUP_BLOCKS_WAY = "custom_game_options_piece_group_blocks_way";
+    static constexpr const char* CUSTOM_GAME_OPTIONS_PIECE_GROUP_BLOCKS_WAY =
+        "custom_game_options_piece_group_blocks_way";
     static constexpr const char* CUSTOM_GAME_OPTIONS_PIECES_STARTS_OUTSIDE_HOME =
         "custom_game_options_pieces_starts_outside_home";
     static constexpr const char* CUSTOM_GAME_OPTIONS_PIECE_ENTER_ONLY_WITH_GRACE =
@@ -48,7 +50,8 @@ public:
         "custom_game_options_first_piece_enter_with_any_throw";
     static constexpr const char* CUSTOM_GAME_OPTIONS_PIECE_CAPTURE_BONUS_TURN =
         "custom_game_options_piece_capture_bonus_turn";
-    static constexpr const char* CUSTOM_GAME_OPTIONS_DICE_THROW_BONUS_TURN = "custom_game_options_dice_throw_bonus_turn";
+    static constexpr const char* CUSTOM_GAME_OPTIONS_DICE_THROW_BONUS_TURN =
+        "custom_game_options_dice_throw_bonus_turn";
     static constexpr const char* PREF_IS_FIRST_CUSTOM_GAME = "is_first_custom_game";
 
     // "GameVariantsPanel" is found under the first child of `sceneObject`.

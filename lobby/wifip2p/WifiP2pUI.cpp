@@ -109,7 +109,11 @@ void WifiP2pUI::Show() {
     if (auto* navigator = GetScene().Find<PanelNavigator>()) navigator->ShowPanel(panel);
 }
 
-void WifiP2pUI::InitHostPanel() { InitHostList(); }
+// The dialog opens in the creating state at once, not in the state a former hosting left it in.
+void WifiP2pUI::InitHostPanel() {
+    InitHostList();
+    SetHostDialogState(true);
+}
 
 void WifiP2pUI::InitScanPanel() {
     InitFoundList();

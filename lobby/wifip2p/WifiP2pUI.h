@@ -64,7 +64,9 @@ public:
         LocalLobby::HostSetParticipantAppVersion(name, version);
     }
     void ClientAddConnectedDevice(const std::string& name) override { LocalLobby::ClientAddConnectedDevice(name); }
-    void ClientRemoveConnectedDevice(const std::string& name) override { LocalLobby::ClientRemoveConnectedDevice(name); }
+    void ClientRemoveConnectedDevice(const std::string& name) override {
+        LocalLobby::ClientRemoveConnectedDevice(name);
+    }
     void ClientRenameParticipant(const std::string& oldName, const std::string& name) override {
         LocalLobby::ClientRenameParticipant(oldName, name);
     }

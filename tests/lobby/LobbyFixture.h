@@ -35,8 +35,7 @@ inline bool Has(const std::string& text, const std::string& piece) { return text
 class DeviceDataDir {
 public:
     explicit DeviceDataDir(const std::string& device)
-        : mPath(std::filesystem::temp_directory_path() /
-                ("gsd-lobby-" + std::to_string(::getpid()) + "-" + device)) {
+        : mPath(std::filesystem::temp_directory_path() / ("gsd-lobby-" + std::to_string(::getpid()) + "-" + device)) {
         std::filesystem::remove_all(mPath);
     }
     ~DeviceDataDir() { std::filesystem::remove_all(mPath); }
@@ -293,15 +292,19 @@ public:
     void GreetedByAnna() {
         JoinedAnna();
         const std::string confirmation = "<m><_t>0</_t><_i>0</_i><_mt>192.168.49.2</_mt></m>";
-        FromPlugin([&](WifiP2pPlugin::Callback& c) {
-            c.onMessageReceived(HOST_ADDRESS, confirmation);
-            c.onMessageReceived(HOST_ADDRESS, "<m><_i>0</_i><_t>1</_t><pi>192.168.49.1</pi><pn>Anna</pn><plmi>0</plmi>"
-                                              "<ypi>192.168.49.2</ypi><_mt>192.168.49.2</_mt></m>");
-        }, 5);
+        FromPlugin(
+            [&](WifiP2pPlugin::Callback& c) {
+                c.onMessageReceived(HOST_ADDRESS, confirmation);
+                c.onMessageReceived(HOST_ADDRESS,
+                                    "<m><_i>0</_i><_t>1</_t><pi>192.168.49.1</pi><pn>Anna</pn><plmi>0</plmi>"
+                                    "<ypi>192.168.49.2</ypi><_mt>192.168.49.2</_mt></m>");
+            },
+            5);
         FromPlugin([&](WifiP2pPlugin::Callback& c) { c.onMessageReceived(HOST_ADDRESS, confirmation); }, 3);
     }
     bool BusyIndicatorShown() {
-        const UiObject* button = device.GetScene().GetUi().Find("UI/Canvas/WifiP2pPanel/ScanPanel/Dialog/FoundDevices/0");
+        const UiObject* button =
+            device.GetScene().GetUi().Find("UI/Canvas/WifiP2pPanel/ScanPanel/Dialog/FoundDevices/0");
         return button && button->Child(1).ActiveSelf();
     }
 

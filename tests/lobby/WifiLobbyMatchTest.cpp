@@ -35,8 +35,12 @@ protected:
     }
     void StartSetup() {
         tom.Expect("click WifiP2pPanel/HostPanel/Dialog/Buttons/PositiveButton");
-        Wait([&] { return tom.ActivePanel() == "MultiplayerGameSetupPanel" && anna.ActivePanel() == "MultiplayerGameSetupPanel"; },
-             "both set-up screens");
+        Wait(
+            [&] {
+                return tom.ActivePanel() == "MultiplayerGameSetupPanel" &&
+                       anna.ActivePanel() == "MultiplayerGameSetupPanel";
+            },
+            "both set-up screens");
     }
     void PlaceAndReady() {
         for (LobbyDevice* device : {&tom, &anna}) {
@@ -96,8 +100,12 @@ TEST_F(WifiLobbyMatch, AJoinerFindsTheHostByNameAndBothReachTheSetUp) {
     EXPECT_EQ(anna.ListTitle(), "<b>Connected players</b> <size=38>(2)</size>");
     EXPECT_EQ(tom.ListTitle(), "<b>Connected players</b> <size=38>(1)</size>");
     const std::string row = "WifiP2pPanel/HostPanel/Dialog/ConnectedDevices/LobbyHostPlayerRow/";
-    Wait([&] { return tom.GetScene().GetUi().Locate(row + "Image").Value()->Require<UiImage>().Texture() == "icon_check_circle"; },
-         "the tick for Anna's version, the same as Tom's");
+    Wait(
+        [&] {
+            return tom.GetScene().GetUi().Locate(row + "Image").Value()->Require<UiImage>().Texture() ==
+                   "icon_check_circle";
+        },
+        "the tick for Anna's version, the same as Tom's");
     EXPECT_TRUE(Shown(tom, row + "Image"));
     EXPECT_FALSE(Shown(tom, row + "AppVersion"));
     EXPECT_EQ(tom.Run("list WifiP2pPanel/HostPanel/Dialog/ConnectedDevices"),
@@ -105,7 +113,9 @@ TEST_F(WifiLobbyMatch, AJoinerFindsTheHostByNameAndBothReachTheSetUp) {
     EXPECT_TRUE(Has(tom.Run("list WifiP2pPanel/Nowhere"), R"({"ok":false,"error":"cannot list)"));
     const std::string lobbyState = anna.Run("state");
     EXPECT_TRUE(Has(lobbyState, R"("subPanel":"ClientPanel")")) << lobbyState;
-    EXPECT_TRUE(Has(lobbyState, R"("rows":[{"name":"LobbyClientPlayerRow","text":"You"},{"name":"LobbyClientPlayerRow","text":"Tom"}])"))
+    EXPECT_TRUE(
+        Has(lobbyState,
+            R"("rows":[{"name":"LobbyClientPlayerRow","text":"You"},{"name":"LobbyClientPlayerRow","text":"Tom"}])"))
         << lobbyState;
 
     StartSetup();
@@ -156,8 +166,11 @@ TEST_F(WifiLobbyMatch, TheVariantTheHostOffersAndChoosesIsTheClientsToo) {
     EXPECT_EQ(tom.SubPanel(), "HostPanel") << "the screen opens over the host's panel";
     tom.Expect("click GameVariantsPanel/Main/Variants/Variant11");
     EXPECT_FALSE(Shown(tom, "GameVariantsPanel"));
-    Wait([&] { return anna.TextAt("WifiP2pPanel/ClientPanel/Dialog/GameVariantText") == "Game variant: <b>Classic</b>"; },
-         "the chosen variant on Anna's panel");
+    Wait(
+        [&] {
+            return anna.TextAt("WifiP2pPanel/ClientPanel/Dialog/GameVariantText") == "Game variant: <b>Classic</b>";
+        },
+        "the chosen variant on Anna's panel");
     EXPECT_EQ(anna.Game().GameVariant(), 11);
     EXPECT_EQ(tom.Game().GameVariant(), 11);
     EXPECT_EQ(tom.TextAt(std::string(HOST_DIALOG) + "GameVariantText"), "Game variant: <b>Classic</b>");
@@ -187,7 +200,8 @@ TEST_F(WifiLobbyMatch, AWholeMatchARematchAndBackToTheLobbyOnBothSides) {
          "both lobbies: the host left, so the client left too");
     EXPECT_EQ(tom.SubPanel(), "");
     EXPECT_EQ(anna.SubPanel(), "");
-    EXPECT_NE(std::find(anna.toasts.begin(), anna.toasts.end(), "Tom has left"), anna.toasts.end()) << Join(anna.toasts);
+    EXPECT_NE(std::find(anna.toasts.begin(), anna.toasts.end(), "Tom has left"), anna.toasts.end())
+        << Join(anna.toasts);
     EXPECT_EQ(tom.Match().state, MultiplayerMatch::State::StandBy);
     EXPECT_EQ(anna.Match().state, MultiplayerMatch::State::StandBy);
 
@@ -211,7 +225,8 @@ void WifiLobbyMatch::LeaveAndExpectBothInTheirLobbies() {
         EXPECT_EQ(device->SubPanel(), "");
         EXPECT_FALSE(Shown(*device, "ChatPanel")) << "the chat goes with the match";
         const std::string state = device->Run("state");
-        EXPECT_FALSE(Has(state, "\"Random\"") || Has(state, "\"Ready\"")) << "no set-up drawn over the lobby: " << state;
+        EXPECT_FALSE(Has(state, "\"Random\"") || Has(state, "\"Ready\""))
+            << "no set-up drawn over the lobby: " << state;
     }
     ExpectNoReports();
 }

@@ -69,6 +69,21 @@ TEST(WifiLobby, TheHostDialogCreatesTheGroupThenListsEachPlayerByAddressThenByNa
     EXPECT_TRUE(tom.errors.reports.empty()) << tom.errors.reports.front().message;
 }
 
+TEST(WifiLobby, HostingAgainOpensTheDialogCreatingTheGroupAtOnce) {
+    ScriptedLobby lobby;
+    LobbyDevice& tom = lobby.device;
+    lobby.OpenLobby();
+    lobby.Hosting(1);
+    tom.Expect("click WifiP2pPanel/HostPanel/Dialog/Buttons/NegativeButton");
+    lobby.Frames(3);
+    ASSERT_EQ(tom.SubPanel(), "");
+    tom.Do([&] { tom.Lobby().StartHost(); });
+    EXPECT_EQ(tom.SubPanel(), "HostPanel");
+    EXPECT_EQ(tom.TextAt(std::string(HOST_DIALOG) + "Title"), "Creating group...");
+    EXPECT_TRUE(Shown(tom, std::string(HOST_DIALOG) + "Spinner"));
+    EXPECT_FALSE(Shown(tom, std::string(HOST_DIALOG) + "ConnectedDevices"));
+}
+
 // The host counts the others, a client everybody with itself.
 TEST(WifiLobby, TheHostCountsItsPlayersAndAClientCountsItselfToo) {
     ScriptedLobby host;
@@ -334,7 +349,8 @@ TEST(WifiLobby, TheBackKeyClosesTheOpenSubPanelFirstAndTheLobbyLast) {
         lobby.Frames(5);  // the match is cleared and the lobby opens again
         EXPECT_EQ(lobby.device.ActivePanel(), c.activePanel);
         EXPECT_EQ(lobby.device.SubPanel(), c.subPanel);
-        for (const std::string& call : c.calls) EXPECT_EQ(lobby.CallCount(call), 1) << call << " in " << Join(lobby.Calls());
+        for (const std::string& call : c.calls)
+            EXPECT_EQ(lobby.CallCount(call), 1) << call << " in " << Join(lobby.Calls());
         for (const std::string& call : c.notCalls) EXPECT_EQ(lobby.CallCount(call), 0) << call;
         EXPECT_EQ(lobby.GoodbyesSent(), c.goodbyes) << Join(lobby.Calls());
         EXPECT_EQ(Shown(lobby.device, "GameVariantsPanel"), c.variantScreen);

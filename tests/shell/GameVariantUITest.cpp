@@ -94,8 +94,8 @@ TEST_F(GameVariantUITest, TheBackKeyStepsBackThroughTheEditor) {
         const char* from;
         const char* to;  // a step, or the panel then shown: "GameSetupPanel", "MainMenuPanel"
     } cases[] = {
-        {true, "Board", "Main"},     {true, "Dice", "Board"},     {true, "Options", "Dice"},
-        {false, "Board", "Options"}, {false, "Dice", "Options"},  {false, "Options", "GameSetupPanel"},
+        {true, "Board", "Main"},         {true, "Dice", "Board"},    {true, "Options", "Dice"},
+        {false, "Board", "Options"},     {false, "Dice", "Options"}, {false, "Options", "GameSetupPanel"},
         {true, "Main", "MainMenuPanel"},
     };
     for (const auto& c : cases) {
