@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board_ui/GameUI.h"
 #include "board_ui/Gu.h"
 #include "core/GameController.h"
 #include "multiplayer/Multiplayer.h"
@@ -80,6 +81,16 @@ void FinishedScreen::OnGUI() {
                    "Back to menu")) {
         if (QuitToMainMenuAction* quit = CurrentInstance<QuitToMainMenuAction>()) quit->QuitToMainMenu();
         return;
+    }
+
+    // A multiplayer match can be played again on the same fleets, below the way back: under the
+    // button in landscape, under the match time in portrait.
+    if (controller->gameType == GameController::GameType::Multiplayer) {
+        const int rematchY = h < w ? h / 2 + buttonHeight / 2 + Gu::Dim(30) : h / 2 + Gu::Dim(200);
+        if (gui.Button(Rect(w / 2 - buttonWidth / 2, rematchY, buttonWidth, buttonHeight), "Rematch")) {
+            if (GameUI* game = GameUI::Instance()) game->Rematch();
+            return;
+        }
     }
 
     skin.label.fontSize = Gu::Dim(50);

@@ -8,7 +8,8 @@
 namespace gsd {
 
 // The result overlay after a match: the outcome, the match time, both sides' accuracy and sunk
-// ships, and the way back to the menu. Off until the match controller turns it on.
+// ships, the way back to the menu and, after a multiplayer match, the rematch. Off until the match
+// controller turns it on.
 class FinishedScreen : public Component {
 public:
     ~FinishedScreen() override;

@@ -55,10 +55,6 @@ void GameUI::HideResultPanel() { mResultPanel.SetActive(false); }
 
 void GameUI::SetFinishedScreenEnabled(bool enabled) {
     if (FinishedScreen* finished = GetScene().Find<FinishedScreen>()) finished->SetEnabled(enabled);
-    // The overlay only leads back to the menu; a multiplayer match offers its rematch here.
-    const GameController* controller = GameController::Instance();
-    if (enabled && controller && controller->gameType == GameController::GameType::Multiplayer)
-        DisplayResult(controller->GameResult() == GameController::GameResultType::Win ? "You Win!" : "You Lose!");
 }
 
 void GameUI::Rematch() {

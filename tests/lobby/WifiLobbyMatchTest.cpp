@@ -183,14 +183,14 @@ TEST_F(WifiLobbyMatch, AWholeMatchARematchAndBackToTheLobbyOnBothSides) {
     PlaceAndReady();
     PlayToTheEnd();
     for (LobbyDevice* device : {&tom, &anna}) {
-        EXPECT_TRUE(Shown(*device, "GamePanel/ResultPanel/RematchButton")) << "a multiplayer result offers the rematch";
-        EXPECT_TRUE(Has(device->Run("state"), "Back to menu"));
+        const std::string state = device->Run("state");
+        EXPECT_TRUE(Has(state, R"("Back to menu","Rematch")")) << "a multiplayer result offers the rematch: " << state;
     }
 
-    tom.Expect("click GamePanel/ResultPanel/RematchButton");
+    tom.Expect("press Rematch");
     Wait([&] { return Has(anna.Run("state"), "Tom wants rematch"); }, "Anna told of the rematch");
-    EXPECT_TRUE(Shown(tom, "GamePanel/ResultPanel/WaitingText"));
-    anna.Expect("click GamePanel/ResultPanel/RematchButton");
+    EXPECT_TRUE(Has(tom.Run("state"), "Waiting for opponent...")) << "the rematch waits for the other";
+    anna.Expect("press Rematch");
     Wait([&] { return Running(tom) && Running(anna); }, "the rematch");
     EXPECT_EQ(tom.Game().mySquareState, SquareGrid(10)) << "a rematch starts on fresh boards";
     PlayToTheEnd();
