@@ -101,6 +101,15 @@ private:
         Drop(PROCESSING, "participant-is-not-author;\r\nauthor-" + *mAuthor + ";message-" + mText, false);
         return false;
     }
+    // The fleet and the shots of the match come from the participant holding the opponent's slot:
+    // a watching client or a stranger moves no ship and fires no shot.
+    bool FromOpponent(const char* what) const {
+        if (!mAuthor || !mGame) return true;
+        const MultiplayerParticipant* author = mMatch.GetParticipant(*mAuthor);
+        if (author && author->selectedPlayerId == mGame->OpponentPlayer()) return true;
+        Drop(PROCESSING, std::string(what) + "-not-from-opponent;\r\nauthor-" + *mAuthor, false);
+        return false;
+    }
     void StartGameWhenAllReady() const {
         if (Toast* toast = mMatch.GetScene().Find<Toast>()) toast->Clear();
         if (mGame) mGame->StartGame();
@@ -288,6 +297,7 @@ private:
     }
 
     void ShipsPlacement() const {
+        if (!FromOpponent("ShipsPlacement")) return;
         for (const std::string_view data : mMessage.All(Keys::SHIPS_PLACEMENT_SHIP_DATA)) {
             const std::vector<std::string_view> parts = Split(data, ';');
             std::optional<int> values[4];
@@ -311,6 +321,7 @@ private:
         // that was never hit everywhere; outside a game nothing is fired at.
         if (mGame->gameState != GameController::GameState::Running)
             return Drop(PROCESSING, "ShotOnPosition-game-not-running", false);
+        if (!FromOpponent("ShotOnPosition")) return;
         if (mGame->mySquareState.Contains(*row, *col) &&
             mGame->mySquareState(*row, *col) != GameController::SQUARE_EMPTY)
             return Drop(PROCESSING,

@@ -261,6 +261,33 @@ TEST_F(MatchFixture, ASecondClientOnlyWatches) {
     EXPECT_EQ(watcher.match->state, MatchState::Connected);
 }
 
+// Only the opponent's slot moves ships and fires: the players drop what a watcher sends, with a report.
+TEST_F(MatchFixture, AWatcherNeitherFiresNorMovesShips) {
+    MatchDevice& host = HostWithClients(2);
+    MatchDevice& player = Client(1);
+    MatchDevice& watcher = Client(2);
+    StartMatch(host);
+    Ready(host);
+    Ready(player);
+    Frames(20);
+    ASSERT_EQ(host.game->gameState, GameState::Running);
+    const std::vector<Ship> hostView = host.game->opponentShips;
+    watcher.Do([&] {
+        watcher.communication->SendMessageToAll(MultiplayerMessage::TYPE_SHIPS_PLACEMENT,
+                                                {{MultiplayerMessage::SHIPS_PLACEMENT_SHIP_DATA, "1;0;0;0"}});
+        watcher.communication->SendMessageToAll(MultiplayerMessage::TYPE_SHOT_ON_POSITION,
+                                                {{MultiplayerMessage::SHOT_ROW, "3"}, {MultiplayerMessage::SHOT_COLUMN, "4"}});
+    });
+    Frames(20);
+
+    for (MatchDevice* device : {&host, &player}) {
+        EXPECT_EQ(device->game->mySquareState(3, 4), GameController::SQUARE_EMPTY) << device->Address();
+        EXPECT_TRUE(device->Reported("ShotOnPosition-not-from-opponent")) << device->Address();
+        EXPECT_TRUE(device->Reported("ShipsPlacement-not-from-opponent")) << device->Address();
+    }
+    EXPECT_EQ(host.game->opponentShips.front().GetPositions(false), hostView.front().GetPositions(false));
+}
+
 TEST_F(MatchFixture, WithOnlyAWatcherLeftNoGameStarts) {
     MatchDevice& host = HostWithClients(2);
     MatchDevice& player = Client(1);
