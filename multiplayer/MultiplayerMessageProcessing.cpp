@@ -101,12 +101,14 @@ private:
         Drop(PROCESSING, "participant-is-not-author;\r\nauthor-" + *mAuthor + ";message-" + mText, false);
         return false;
     }
-    // The fleet and the shots of the match come from the participant holding the opponent's slot:
-    // a watching client or a stranger moves no ship and fires no shot.
+    // The fleet and the shots of the match come from the other participant holding a slot: a
+    // watching client or a stranger moves no ship and fires no shot. The slot numbers themselves
+    // are not compared: a rematch hands the first move to the loser by swapping the board's player
+    // numbers, not the participants' slots.
     bool FromOpponent(const char* what) const {
         if (!mAuthor || !mGame) return true;
         const MultiplayerParticipant* author = mMatch.GetParticipant(*mAuthor);
-        if (author && author->selectedPlayerId == mGame->OpponentPlayer()) return true;
+        if (author && author != mMatch.MyParticipant() && author->selectedPlayerId > 0) return true;
         Drop(PROCESSING, std::string(what) + "-not-from-opponent;\r\nauthor-" + *mAuthor, false);
         return false;
     }
