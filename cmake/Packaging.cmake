@@ -10,8 +10,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME gridstrikeduels)
 set(CPACK_PACKAGE_VENDOR Varnel)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-player naval battle on 10 x 10 grids")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "two-player naval battle on 10 x 10 grids\n Place six ships, then take turns firing at the enemy grid; the first to sink\n the whole enemy fleet wins. Play the computer, or another person over the\n local network.")
+set(CPACK_PACKAGE_DESCRIPTION "Place six ships, then take turns firing at the enemy grid; the first to sink\n\
+the whole enemy fleet wins. Play the computer, or another person over the\n\
+local network.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varnel <packages@varnel.example>" CACHE STRING "Maintainer of the Debian package")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
