@@ -1,7 +1,6 @@
 #include "app/GameScene.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -67,11 +66,6 @@ TextureArray Themed(TextureLibrary& textures, const std::string& name) {
 }
 
 }  // namespace
-
-std::filesystem::path DefaultAssetRoot() {
-    if (const char* root = std::getenv("GSD_ASSET_DIR"); root && *root) return root;
-    return GSD_SOURCE_ASSET_DIR;
-}
 
 GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures(mAssetRoot / "pictures") {
     const BuildSettings settings = ReadSettings(mAssetRoot / "settings.conf");
