@@ -18,6 +18,7 @@
 #include "platform/input/InputInjector.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiObject.h"
+#include "platform/ui/UiSelectables.h"
 #include "platform/ui/UiTree.h"
 #include "shell/Toast.h"
 #include "shell/UIController.h"
@@ -149,6 +150,12 @@ std::string AutomationConsole::Execute(std::string_view line, bool& quit) {
         if (command == "click") return Click(Rest(words));
         if (command == "press") return Press(Rest(words));
         if (command == "text") return Text(Rest(words));
+        if (command == "type") {
+            std::string path;
+            words >> path;
+            const std::string text = Rest(words);
+            return path.empty() || text.empty() ? Failure("usage: type PATH TEXT") : Type(path, text);
+        }
         if (command == "list") return List(Rest(words));
         if (command == "screenshot") return Screenshot(Rest(words));
         if (command == "state") return State();
@@ -233,6 +240,21 @@ std::string AutomationConsole::Press(std::string_view text) {
     if (!button) return Failure("no button showing \"" + std::string(text) + "\" on screen");
     if (!button->enabled) return Failure("the button \"" + std::string(text) + "\" is disabled");
     mScene.GetInput().Injector().Press(button->rect);
+    FinishInput();
+    return Ok();
+}
+
+std::string AutomationConsole::Type(std::string_view path, std::string_view text) {
+    const UiResult<UiObject*> located = mScene.GetUi().Locate(path);
+    const std::string prefix = "cannot type into \"" + std::string(path) + "\": ";
+    if (!located) return Failure(prefix + located.Error());
+    UiObject& object = *located.Value();
+    auto* field = object.Get<UiInputField>();
+    if (!field) return Failure(prefix + "it has no input field");
+    if (!object.ActiveInHierarchy() || !field->Interactable()) return Failure(prefix + "it is inactive or not interactable");
+    // As a tap on the field would: it takes the keyboard, then the keys arrive frame by frame.
+    mScene.GetUiInput().Focus(*field);
+    mScene.GetInput().Injector().Type(std::string(text));
     FinishInput();
     return Ok();
 }

@@ -40,6 +40,7 @@ public:
 private:
     std::string Click(std::string_view path);
     std::string Press(std::string_view text);
+    std::string Type(std::string_view path, std::string_view text);
     std::string Tap(float x, float y);
     std::string Drag(float x1, float y1, float x2, float y2, double seconds);
     std::string Fire(int row, int col);

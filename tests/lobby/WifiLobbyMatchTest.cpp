@@ -126,6 +126,21 @@ TEST_F(WifiLobbyMatch, AJoinerFindsTheHostByNameAndBothReachTheSetUp) {
     ExpectNoReports();
 }
 
+TEST_F(WifiLobbyMatch, ALineTypedIntoTheChatThroughTheConsoleReachesTheOther) {
+    Meet();
+    StartSetup();
+    const std::string chat = "list ChatPanel/Panel/ScrollView/Viewport/Content";
+    EXPECT_TRUE(Has(tom.Run("type ChatPanel/Panel/Text hi"), "it is inactive")) << "the window is closed";
+    tom.Expect("click ChatPanel/ChatButton");
+    EXPECT_TRUE(Has(tom.Run("type ChatPanel/Panel/SendButton hi"), "it has no input field"));
+    EXPECT_TRUE(Has(tom.Run("type ChatPanel/Panel/Text"), "usage: type PATH TEXT"));
+    tom.Expect("type ChatPanel/Panel/Text Ahoy <Anna> & all");
+    tom.Expect("click ChatPanel/Panel/SendButton");
+    Wait([&] { return Has(anna.Run(chat), R"("text":"[Tom]: Ahoy <Anna> & all")"); }, "Tom's line on Anna's chat");
+    EXPECT_TRUE(Has(tom.Run(chat), R"("text":"[Tom]: Ahoy <Anna> & all")")) << tom.Run(chat);
+    ExpectNoReports();
+}
+
 TEST_F(WifiLobbyMatch, ASecondJoinerIsListedByEverybodyAndLeavesEveryList) {
     Meet();
     LobbyDevice& ben = network.Add("Ben");
