@@ -2,6 +2,7 @@
 
 #include "app/Json.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
+#include "multiplayer/Multiplayer.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiObject.h"
@@ -57,6 +58,17 @@ std::string LobbyStateJson(Scene& scene) {
         .Add("info", lobby->InfoText().value_or(""))
         .Add("problem", lobby->isProblemPanelActive())
         .Add("gameVariants", variants && variants->panel.ActiveInHierarchy())
+        .Str();
+}
+
+std::string MatchStateJson(Scene& scene) {
+    Scene::Activation active(scene);
+    const Multiplayer* match = Multiplayer::Instance();
+    if (!match) return JsonObject().Add("state", "").Str();
+    return JsonObject()
+        .Add("state", ToString(match->state))
+        .Add("connectionProblem",
+             match->isConnectionProblemDialogActive() ? TextOf(match->connectionProblemPanel.Find("Dialog/Text")) : "")
         .Str();
 }
 

@@ -18,4 +18,8 @@ std::string ListRowsJson(const UiObject& list);
 // information panel is closed; {"shown":false} without a lobby.
 std::string LobbyStateJson(Scene& scene);
 
+// The multiplayer match: {"state":…,"connectionProblem":…}, the dialog's text "" while it is closed;
+// {"state":""} without multiplayer.
+std::string MatchStateJson(Scene& scene);
+
 }  // namespace gsd

@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Two games in two network namespaces meet through the Wi-Fi lobby over a veth link and play through
+their consoles: a whole match with chat, a rematch and a leave; and a match whose link is cut.
+
+usage: lan_match_test.py GAME [SCENARIO...]; exit status 77 (skipped) without root or `ip netns`."""
+
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from lan_pair import ConsoleError, LanPair  # noqa: E402
+
+HOST_DIALOG = "WifiP2pPanel/HostPanel/Dialog/"
+CHAT_LINES = "list ChatPanel/Panel/ScrollView/Viewport/Content"
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def names(rows):
+    return [row["text"] for row in rows]
+
+
+def meet(pair):
+    """The host hosts; the guest searches, finds it by name, taps it; both reach the set-up."""
+    host, guest = pair.consoles
+    host.expect("click MainMenuPanel/Menu/Multiplayer/WifiButton")
+    host.expect("click WifiP2pPanel/Menu/HostButton")
+    pair.step_until(lambda: host.state()["lobby"]["title"] == "Waiting for players...", "the host's group")
+    guest.expect("click MainMenuPanel/Menu/Multiplayer/WifiButton")
+    guest.expect("click WifiP2pPanel/Menu/ClientButton")
+    found = []
+    pair.step_until(lambda: found.extend(r for r in guest.state()["lobby"]["rows"] if r["text"] == host.name) or found,
+                    "the host by name in the guest's list")
+    guest.expect("click WifiP2pPanel/ScanPanel/Dialog/FoundDevices/" + found[0]["name"])
+    pair.step_until(lambda: guest.state()["lobby"]["subPanel"] == "ClientPanel", "the guest's waiting panel")
+    pair.step_until(lambda: names(host.state()["lobby"]["rows"]) == [guest.name], "the guest in the host's list")
+    host.expect("click " + HOST_DIALOG + "Buttons/PositiveButton")
+    pair.step_until(lambda: all(c.state()["activePanel"] == "MultiplayerGameSetupPanel" for c in pair.consoles),
+                    "both set-up screens")
+
+
+def chat_each_way(pair):
+    for sender, receiver in (pair.consoles, reversed(pair.consoles)):
+        line = f"[{sender.name}]: hello from {sender.name}"
+        sender.expect("click ChatPanel/ChatButton")
+        sender.expect(f"type ChatPanel/Panel/Text hello from {sender.name}")
+        sender.expect("click ChatPanel/Panel/SendButton")
+        sender.expect("click ChatPanel/ChatButton")
+        pair.step_until(lambda: line in names(receiver.expect(CHAT_LINES)["rows"]), f"{sender.name}'s chat line")
+
+
+def running(state):
+    return state["gameState"] == "Running"
+
+
+def place_and_ready(pair):
+    for console in pair.consoles:
+        console.expect("press Random")
+        console.expect("press Ready")
+    pair.step_until(lambda: all(running(c.state()) for c in pair.consoles), "both matches to start")
+
+
+def fire_if_my_turn(console, rng):
+    """One shot at an unfired square when it is this side's turn; whether it fired."""
+    state = console.state()
+    if not running(state) or not state["clickEnabled"] or state["currentPlayer"] != state["myPlayer"]:
+        return False
+    grid = state["opponentGrid"]
+    open_squares = [(r, c) for r in range(10) for c in range(10) if grid[r][c] == "0"]
+    row, col = rng.choice(open_squares)
+    console.expect(f"fire {row} {col}")
+    return True
+
+
+def play_to_the_end(pair, rng):
+    host, guest = pair.consoles
+
+    def ended():
+        for console in pair.consoles:
+            fire_if_my_turn(console, rng)
+        return all(c.state()["gameState"] == "Ended" for c in pair.consoles)
+
+    pair.step_until(ended, "the end of the match", timeout=300)
+    a, b = host.state(), guest.state()
+    check(a["myGrid"] == b["opponentGrid"], f"host's own grid {a['myGrid']} != guest's view {b['opponentGrid']}")
+    check(a["opponentGrid"] == b["myGrid"], f"guest's own grid {b['myGrid']} != host's view {a['opponentGrid']}")
+    check(a["gameResult"] != b["gameResult"], "one wins, the other loses")
+
+
+def rematch(pair, rng):
+    host, guest = pair.consoles
+    host.expect("press Rematch")
+    pair.step_until(lambda: f"{host.name} wants rematch" in str(guest.state()), "the guest told of the rematch")
+    guest.expect("press Rematch")
+    pair.step_until(lambda: all(running(c.state()) for c in pair.consoles), "the rematch")
+    check(all(row == "0" * 10 for row in host.state()["myGrid"]), "a rematch starts on fresh boards")
+    play_to_the_end(pair, rng)
+
+
+def leave_and_tell(pair):
+    host, guest = pair.consoles
+    guest.expect("press Back to menu")
+    told = []
+    pair.step_until(lambda: told.append(host.state()["toast"]) or f"{guest.name} has left" in told,
+                    "the host told that the guest left")
+    pair.step_until(lambda: all(c.state()["activePanel"] == "WifiP2pPanel" for c in pair.consoles), "both lobbies")
+
+
+def finish(pair):
+    for console in pair.consoles:
+        status = console.quit()
+        check(status == 0, f"{console.name} ended with status {status}: {console.log_tail()}")
+
+
+def whole_match(game):
+    rng = random.Random(1)
+    with LanPair(game) as pair:
+        meet(pair)
+        chat_each_way(pair)
+        place_and_ready(pair)
+        play_to_the_end(pair, rng)
+        rematch(pair, rng)
+        leave_and_tell(pair)
+        finish(pair)
+
+
+def cut_link(game):
+    """The link goes down mid-match: both sides end up told, through the connection-problem dialog
+    or the peer's going, and leave through it; neither crashes nor hangs."""
+    rng = random.Random(2)
+    with LanPair(game) as pair:
+        meet(pair)
+        place_and_ready(pair)
+        shots = []
+        pair.step_until(lambda: sum(fire_if_my_turn(c, rng) for c in pair.consoles) and shots.append(1) or
+                        len(shots) >= 6, "six shots")
+        pair.cut(0)
+        for _ in range(3):  # a shot or two that the other side never hears
+            for console in pair.consoles:
+                fire_if_my_turn(console, rng)
+
+        def told(console):
+            state = console.state()
+            return state["match"]["connectionProblem"] != "" or state["activePanel"] == "WifiP2pPanel"
+
+        pair.step_until(lambda: all(told(c) for c in pair.consoles), "both sides told of the lost link", timeout=120)
+        for console in pair.consoles:
+            if console.state()["match"]["connectionProblem"]:
+                console.expect("click ConnectionProblemPanel/Dialog/Buttons/NegativeButton")
+        pair.step_until(lambda: all(c.state()["match"]["state"] == "StandBy" for c in pair.consoles),
+                        "both matches left", timeout=60)
+        for console in pair.consoles:
+            state = console.state()
+            check(state["activePanel"] in ("WifiP2pPanel", "MainMenuPanel"), f"{console.name} left: {state}")
+        finish(pair)
+
+
+SCENARIOS = {"whole_match": whole_match, "cut_link": cut_link}
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    reason = LanPair.unavailable()
+    if reason:
+        print("skipped: " + reason)
+        return 77
+    failed = 0
+    for name in sys.argv[2:] or SCENARIOS:
+        try:
+            SCENARIOS[name](sys.argv[1])
+            print(f"{name}: passed")
+        except (AssertionError, ConsoleError) as error:
+            failed += 1
+            print(f"{name}: FAILED: {error}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
