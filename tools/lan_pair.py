@@ -59,7 +59,6 @@ class Console:
         return self.expect("state")
 
     def log_tail(self, lines=20):
-        self._log.flush()
         with open(self.log_path, "rb") as log:
             return b"\n".join(log.read().splitlines()[-lines:]).decode(errors="replace")
 
@@ -174,6 +173,11 @@ class LanPair:
             except ConsoleError as error:
                 parts.append(f"{console.name}: {error}")
         return "; ".join(parts)
+
+    def silence(self):
+        """Both sides drop what they send to the other; the link and its addresses stay up."""
+        for namespace, peer in zip(self.namespaces, reversed(self.addresses)):
+            self._ip("route", "add", "blackhole", peer + "/32", namespace=namespace)
 
     def step_until(self, condition, what, timeout=60.0, step="wait 0.05"):
         """Steps both games in turns until condition() holds; a ConsoleError names what never came."""

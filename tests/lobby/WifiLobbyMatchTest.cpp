@@ -252,6 +252,20 @@ TEST_F(WifiLobbyMatch, LeavingTheSetUpTakesBothBackToTheirLobbies) {
     LeaveAndExpectBothInTheirLobbies();
 }
 
+TEST_F(WifiLobbyMatch, TheHostLeavingTheSetUpTakesTheClientBackToItsLobby) {
+    Meet();
+    StartSetup();
+    tom.Expect("key back");
+    tom.Expect("click QuitToMainMenuPanel/Dialog/Buttons/PositiveButton");
+    Wait([&] { return anna.ActivePanel() == "WifiP2pPanel" && anna.Match().state == MultiplayerMatch::State::StandBy; },
+         "Anna's lobby");
+    network.Frames(10, 0.1f);
+    const std::string state = anna.Run("state");
+    EXPECT_FALSE(Has(state, "\"Random\"") || Has(state, "\"Ready\"")) << "no set-up drawn over the lobby: " << state;
+    EXPECT_EQ(anna.ActivePanel(), "WifiP2pPanel");
+    EXPECT_NE(std::find(anna.toasts.begin(), anna.toasts.end(), "Tom has left"), anna.toasts.end()) << Join(anna.toasts);
+}
+
 TEST_F(WifiLobbyMatch, LeavingARunningMatchTakesBothBackToTheirLobbies) {
     Meet();
     StartSetup();

@@ -16,8 +16,9 @@ CHAT_LINES = "list ChatPanel/Panel/ScrollView/Viewport/Content"
 
 
 def check(condition, message):
+    """message: text, or a function giving it (for one that is costly or only valid on failure)."""
     if not condition:
-        raise AssertionError(message)
+        raise AssertionError(message() if callable(message) else message)
 
 
 def names(rows):
@@ -101,19 +102,54 @@ def rematch(pair, rng):
     play_to_the_end(pair, rng)
 
 
+def watch_toasts(pair, console, condition, what, timeout=60.0):
+    """Steps both games until condition(state, toasts seen) holds, catching toasts as they show."""
+    toasts = []
+
+    def holds():
+        state = console.state()
+        toasts.append(state["toast"])
+        return condition(state, toasts)
+
+    pair.step_until(holds, what, timeout)
+    return toasts
+
+
 def leave_and_tell(pair):
+    """The guest leaves the result; the host, told, keeps its result until it leaves too."""
     host, guest = pair.consoles
     guest.expect("press Back to menu")
-    told = []
-    pair.step_until(lambda: told.append(host.state()["toast"]) or f"{guest.name} has left" in told,
-                    "the host told that the guest left")
+    watch_toasts(pair, host, lambda state, toasts: f"{guest.name} has left" in toasts, "the host told")
+    pair.step_until(lambda: guest.state()["activePanel"] == "WifiP2pPanel", "the guest's lobby")
+    host.expect("press Back to menu")
     pair.step_until(lambda: all(c.state()["activePanel"] == "WifiP2pPanel" for c in pair.consoles), "both lobbies")
+
+
+def no_set_up_drawn(state):
+    return "Random" not in state["guiTexts"] and "Ready" not in state["guiTexts"]
+
+
+def host_leaves_set_up(game):
+    """The host quits the set-up: the guest is told and is back in its lobby, no set-up behind it."""
+    with LanPair(game) as pair:
+        host, guest = pair.consoles
+        meet(pair)
+        host.expect("key back")
+        host.expect("click QuitToMainMenuPanel/Dialog/Buttons/PositiveButton")
+        watch_toasts(pair, guest,
+                     lambda state, toasts: f"{host.name} has left" in toasts and state["activePanel"] == "WifiP2pPanel"
+                     and state["match"]["state"] == "StandBy", "the guest told, in its lobby")
+        for _ in range(20):
+            guest.expect("wait 0.1")
+        state = guest.state()
+        check(state["activePanel"] == "WifiP2pPanel" and no_set_up_drawn(state), f"the guest's lobby alone: {state}")
+        finish(pair)
 
 
 def finish(pair):
     for console in pair.consoles:
         status = console.quit()
-        check(status == 0, f"{console.name} ended with status {status}: {console.log_tail()}")
+        check(status == 0, lambda: f"{console.name} ended with status {status}: {console.log_tail()}")
 
 
 def whole_match(game):
@@ -128,38 +164,54 @@ def whole_match(game):
         finish(pair)
 
 
+def start_and_cut(pair, rng, cut):
+    meet(pair)
+    place_and_ready(pair)
+    shots = []
+
+    def six_shots():
+        shots.extend(c.name for c in pair.consoles if fire_if_my_turn(c, rng))
+        return len(shots) >= 6
+
+    pair.step_until(six_shots, "six shots")
+    cut()
+    for _ in range(3):  # shots the other side never hears
+        for console in pair.consoles:
+            fire_if_my_turn(console, rng)
+
+
 def cut_link(game):
-    """The link goes down mid-match: both sides end up told, through the connection-problem dialog
-    or the peer's going, and leave through it; neither crashes nor hangs."""
-    rng = random.Random(2)
+    """The veth goes down mid-match: to each side its network has gone, so each leaves the match for
+    the main menu saying so; neither crashes nor hangs."""
     with LanPair(game) as pair:
-        meet(pair)
-        place_and_ready(pair)
-        shots = []
-        pair.step_until(lambda: sum(fire_if_my_turn(c, rng) for c in pair.consoles) and shots.append(1) or
-                        len(shots) >= 6, "six shots")
-        pair.cut(0)
-        for _ in range(3):  # a shot or two that the other side never hears
-            for console in pair.consoles:
-                fire_if_my_turn(console, rng)
-
-        def told(console):
-            state = console.state()
-            return state["match"]["connectionProblem"] != "" or state["activePanel"] == "WifiP2pPanel"
-
-        pair.step_until(lambda: all(told(c) for c in pair.consoles), "both sides told of the lost link", timeout=120)
+        start_and_cut(pair, random.Random(2), lambda: pair.cut(0))
         for console in pair.consoles:
-            if console.state()["match"]["connectionProblem"]:
-                console.expect("click ConnectionProblemPanel/Dialog/Buttons/NegativeButton")
-        pair.step_until(lambda: all(c.state()["match"]["state"] == "StandBy" for c in pair.consoles),
-                        "both matches left", timeout=60)
-        for console in pair.consoles:
-            state = console.state()
-            check(state["activePanel"] in ("WifiP2pPanel", "MainMenuPanel"), f"{console.name} left: {state}")
+            watch_toasts(pair, console, lambda state, toasts: "Wi-Fi disabled" in toasts and
+                         state["activePanel"] == "MainMenuPanel" and state["match"]["state"] == "StandBy",
+                         f"{console.name} back on the main menu, told", timeout=60)
         finish(pair)
 
 
-SCENARIOS = {"whole_match": whole_match, "cut_link": cut_link}
+def silent_link(game):
+    """The link stays up but carries nothing: whoever waits for a confirmation shows the
+    connection-problem dialog, then the transport finds the peer gone and both matches end."""
+    with LanPair(game) as pair:
+        start_and_cut(pair, random.Random(3), pair.silence)
+        problems = set()
+
+        def over(console):
+            state = console.state()
+            if state["match"]["connectionProblem"]:
+                problems.add(console.name)
+            return state["match"]["state"] == "StandBy" and state["activePanel"] in ("WifiP2pPanel", "MainMenuPanel")
+
+        pair.step_until(lambda: all([over(c) for c in pair.consoles]), "both matches over", timeout=120)
+        check(problems, "the connection-problem dialog showed while a text waited for its confirmation")
+        finish(pair)
+
+
+SCENARIOS = {"whole_match": whole_match, "host_leaves_set_up": host_leaves_set_up, "cut_link": cut_link,
+             "silent_link": silent_link}
 
 
 def main():
