@@ -205,6 +205,14 @@ std::string AutomationConsole::Execute(std::string_view line, bool& quit) {
                 return Failure(WaitUsage());
             return Wait(seconds);
         }
+        if (command == "live") {
+            const std::vector<std::string> arguments = Arguments(words);
+            double seconds = 0;
+            if (arguments.size() != 1 || !ReadNumber(arguments[0], seconds) || seconds < 0.0 ||
+                seconds > kMaxWaitSeconds)
+                return Failure("usage: live SECONDS (from 0 to 600)");
+            return Live(seconds);
+        }
         if (command == "resize") {
             const std::vector<std::string> arguments = Arguments(words);
             int width = 0, height = 0;
@@ -299,6 +307,12 @@ std::string AutomationConsole::Wait(double seconds) {
     const auto frames = static_cast<long>(std::ceil(seconds / kFrameTime)) + 1;
     for (long i = 0; i < frames && mScene.Time() < until; ++i)
         mFrames.step(static_cast<float>(std::min<double>(kFrameTime, until - mScene.Time())));
+    return JsonObject().Add("ok", true).Add("time", mScene.Time()).Str();
+}
+
+std::string AutomationConsole::Live(double seconds) {
+    if (!mFrames.live) return Failure("live runs need the window (run without --headless)");
+    mFrames.live(seconds);
     return JsonObject().Add("ok", true).Add("time", mScene.Time()).Str();
 }
 

@@ -20,6 +20,8 @@ public:
         std::function<bool(const std::filesystem::path& file, std::string& error)> screenshot;
         // A window asks for that size in pixels; none (headless): the screen takes it at once.
         std::function<void(int width, int height)> resize;
+        // A window runs in real time for that many seconds, as when played; none (headless): no live runs.
+        std::function<void(double seconds)> live = {};
     };
 
     AutomationConsole(Scene& scene, Frames frames);
@@ -47,6 +49,7 @@ private:
     std::string BackKey();
     std::string RunFrames(int count, float deltaTime);
     std::string Wait(double seconds);
+    std::string Live(double seconds);
     std::string Resize(int width, int height);
     std::string State();
     std::string Text(std::string_view path);

@@ -89,7 +89,8 @@ int RunAutomation(const CommandLine& line) {
                 [&window](const std::filesystem::path& file, std::string& error) {
                     return window.SaveScreenshot(file, error);
                 },
-                [&window](int width, int height) { window.Resize(width, height); }});
+                [&window](int width, int height) { window.Resize(width, height); },
+                [&window](double seconds) { window.RunFor(seconds); }});
     console.Run(std::cin, std::cout);
     return 0;
 }

@@ -88,6 +88,24 @@ bool SdlWindow::RunFrame() {
     return !mScene.QuitRequested();
 }
 
+bool SdlWindow::RunFor(double seconds) {
+    const double until = Now() + seconds;
+    // An idle loop sleeps until an event: a timer's event ends the run on time.
+    const SdlSubsystem timers(SDL_INIT_TIMER);
+    const auto wake = [](Uint32, void*) -> Uint32 {
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        SDL_PushEvent(&event);
+        return 0;
+    };
+    const SDL_TimerID timer =
+        SDL_AddTimer(static_cast<Uint32>(std::ceil(std::max(0.0, seconds) * 1000.0)) + 1, wake, nullptr);
+    bool running = true;
+    while (running && Now() < until) running = RunFrame();
+    if (timer != 0) SDL_RemoveTimer(timer);
+    return running;
+}
+
 bool SdlWindow::StepFrame(float deltaTime) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);

@@ -48,6 +48,9 @@ public:
     // Waits for the next frame's time, takes the events, steps the scene and paints; false once
     // the scene has quit.
     bool RunFrame();
+    // Frames as Run() paces them, for `seconds` of wall-clock time or until the scene quits; false
+    // once it has quit.
+    bool RunFor(double seconds);
     // One frame of `deltaTime` seconds at once, for scripted runs that decide the time themselves:
     // takes the events that have arrived, steps the scene and paints; false once it has quit.
     bool StepFrame(float deltaTime);

@@ -129,6 +129,8 @@ TEST(AutomationFlowTest, BadCommandsGetClearErrors) {
         {"wait -1", "usage: wait SECONDS"},
         {"wait nan", "usage: wait SECONDS"},
         {"wait", "usage: wait SECONDS"},
+        {"live -1", "usage: live SECONDS (from 0 to 600)"},
+        {"live 1", "live runs need the window (run without --headless)"},
         {"drag 1 2 3 4 nan", "usage: drag X1 Y1 X2 Y2 [SECONDS] (from 0 to 30)"},
         {"drag 1 2 3 4 1e30", "usage: drag X1 Y1 X2 Y2 [SECONDS]"},
         {"drag 1 2 3", "usage: drag X1 Y1 X2 Y2 [SECONDS]"},
