@@ -5,8 +5,10 @@ Needs root and `ip netns`; LanPair.unavailable() says why not, or None."""
 
 import json
 import os
+import sys
 import selectors
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -86,11 +88,11 @@ class LanPair:
     """Namespaces gsd<pid>a and gsd<pid>b, veth ends .1 and .2 of 10.77.N.0/24 with a multicast route;
     a game in each. Use as a context manager: the namespaces and the data go, whatever happened."""
 
-    def __init__(self, game, names=("Host", "Guest"), seed=1, extra_args=()):
+    def __init__(self, game, names=("Host", "Guest"), seed=1, extra_args=(), headless=True):
         self.game = os.path.abspath(game)
         self.names = names
         self.seed = seed
-        self.extra_args = list(extra_args)
+        self.extra_args = list(extra_args) + (["--headless"] if headless else [])
         tag = f"gsd{os.getpid() % 100000}"
         self.namespaces = (tag + "a", tag + "b")
         self.interfaces = (tag + "va", tag + "vb")
@@ -113,6 +115,8 @@ class LanPair:
         return None
 
     def __enter__(self):
+        # A terminated run still takes its namespaces away (through __exit__).
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
         self.workdir = tempfile.mkdtemp(prefix="gsd-lan-")
         try:
             self._create_link()
@@ -154,7 +158,7 @@ class LanPair:
         data = os.path.join(self.workdir, name)
         os.makedirs(data)
         env = dict(os.environ, GSD_SETTING_LAN_INTERFACE=self.interfaces[index], GSD_SETTING_LAN_DEVICE_NAME=name)
-        argv = ["ip", "netns", "exec", self.namespaces[index], self.game, "--automation", "--headless",
+        argv = ["ip", "netns", "exec", self.namespaces[index], self.game, "--automation",
                 "--data-dir", data, "--seed", str(self.seed + index)] + self.extra_args
         return Console(name, argv, env, os.path.join(self.workdir, name + ".log"))
 
