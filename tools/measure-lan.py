@@ -85,8 +85,8 @@ def round_trip_ms(pair, count=50):
 
 
 def shot_latency(pair, shots, rng):
-    """Per shot: the frames the other game steps, at 60 a second in real time, until the square
-    shows the shot, and the wall-clock milliseconds from the tap's lift to that."""
+    """Per shot: the frames the other game steps, at 60 a second in real time from a random phase,
+    until the square shows the shot, and the wall-clock milliseconds from the tap's lift to that."""
     frames, millis = [], []
     while len(frames) < shots:
         states = [c.state() for c in pair.consoles]
@@ -104,9 +104,11 @@ def shot_latency(pair, shots, rng):
         # comes a frame after that.
         shooter.expect(f"fire {row} {col}")
         sent = time.monotonic() - FRAME
+        # The two games' frames are not in step: the other's next frame begins somewhere within a frame.
+        first = sent + rng.uniform(0.0, FRAME)
         count = 0
         while receiver.state()["myGrid"][row][col] == "0" and count < 600:
-            time.sleep(max(0.0, sent + (count + 1) * FRAME - time.monotonic()))
+            time.sleep(max(0.0, first + count * FRAME - time.monotonic()))
             receiver.expect("frames 1")
             count += 1
         frames.append(count)
