@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Two games in two network namespaces meet through the Wi-Fi lobby over a veth link and play through
-their consoles: a whole match with chat, a rematch and a leave; and a match whose link is cut.
+their consoles: a whole match with chat, a rematch and a leave; the host leaving the set-up; a match
+whose link goes down, and one whose link goes silent.
 
 usage: lan_match_test.py GAME [SCENARIO...]; exit status 77 (skipped) without root or `ip netns`."""
 
