@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Two games in two network namespaces meet through the Wi-Fi lobby over a veth link and play through
-their consoles: a whole match with chat, a rematch and a leave; the host leaving the set-up; a match
+their consoles: a whole match with chat, a rematch and a leave; either player leaving the set-up or the match; a match
 whose link goes down, and one whose link goes silent.
 
 usage: lan_match_test.py GAME [SCENARIO...]; exit status 77 (skipped) without root or `ip netns`."""
@@ -130,20 +130,25 @@ def no_set_up_drawn(state):
     return "Random" not in state["guiTexts"] and "Ready" not in state["guiTexts"]
 
 
-def host_leaves_set_up(game):
-    """The host quits the set-up: the guest is told and is back in its lobby, no set-up behind it."""
+def one_leaves(game, leaver, in_match):
+    """One player quits the set-up or the running match: the other is told and is back in its
+    lobby, nothing of the match behind it."""
     with LanPair(game) as pair:
-        host, guest = pair.consoles
         meet(pair)
-        host.expect("key back")
-        host.expect("click QuitToMainMenuPanel/Dialog/Buttons/PositiveButton")
-        watch_toasts(pair, guest,
-                     lambda state, toasts: f"{host.name} has left" in toasts and state["activePanel"] == "WifiP2pPanel"
-                     and state["match"]["state"] == "StandBy", "the guest told, in its lobby")
+        if in_match:
+            place_and_ready(pair)
+        gone, other = pair.consoles[leaver], pair.consoles[1 - leaver]
+        gone.expect("key back")
+        gone.expect("click QuitToMainMenuPanel/Dialog/Buttons/PositiveButton")
+        watch_toasts(pair, other,
+                     lambda state, toasts: f"{gone.name} has left" in toasts and state["activePanel"] == "WifiP2pPanel"
+                     and state["match"]["state"] == "StandBy", f"{other.name} told, in its lobby")
         for _ in range(20):
-            guest.expect("wait 0.1")
-        state = guest.state()
-        check(state["activePanel"] == "WifiP2pPanel" and no_set_up_drawn(state), f"the guest's lobby alone: {state}")
+            other.expect("wait 0.1")
+        for console in pair.consoles:
+            state = console.state()
+            check(state["activePanel"] == "WifiP2pPanel" and state["gameState"] != "Running" and
+                  no_set_up_drawn(state), f"{console.name}'s lobby alone: {state}")
         finish(pair)
 
 
@@ -211,8 +216,15 @@ def silent_link(game):
         finish(pair)
 
 
-SCENARIOS = {"whole_match": whole_match, "host_leaves_set_up": host_leaves_set_up, "cut_link": cut_link,
-             "silent_link": silent_link}
+SCENARIOS = {
+    "whole_match": whole_match,
+    "host_leaves_set_up": lambda game: one_leaves(game, 0, False),
+    "host_leaves_match": lambda game: one_leaves(game, 0, True),
+    "guest_leaves_set_up": lambda game: one_leaves(game, 1, False),
+    "guest_leaves_match": lambda game: one_leaves(game, 1, True),
+    "cut_link": cut_link,
+    "silent_link": silent_link,
+}
 
 
 def main():
