@@ -24,11 +24,12 @@ public:
     virtual void HideSetup() = 0;
 };
 
-// Whether a dialog covering the board is open.
+// Whether a dialog covering the board is open; closing it once the match it asks about is gone.
 class BoardOverlayPort {
 public:
     virtual ~BoardOverlayPort() = default;
     virtual bool QuitToMenuDialogShown() const = 0;
+    virtual void HideQuitToMenuDialog() = 0;
 };
 
 class AdsPort {

@@ -268,6 +268,9 @@ Routine Multiplayer::ClearRoutine() {
     if (auto* picker = scene.Find<MatchColorPicker>(); picker && picker->IsShown()) picker->Cancel();
     if (isConnectionProblemDialogActive()) HideConnectionProblemDialog();
     if (isHostConnectionInfoPanelActive()) HideHostConnectionInfoPanel();
+    // "Leave the game?" asked about this match: nothing is left to leave.
+    if (auto* overlay = scene.Find<BoardOverlayPort>(); overlay && overlay->QuitToMenuDialogShown())
+        overlay->HideQuitToMenuDialog();
     communicationRole = CommunicationRole::None;
     state = State::StandBy;
     MyIdChecked = false;

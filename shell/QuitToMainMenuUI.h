@@ -27,6 +27,7 @@ public:
 
     // BoardOverlayPort
     bool QuitToMenuDialogShown() const override;
+    void HideQuitToMenuDialog() override { Hide(); }
 
 protected:
     void Awake() override;

@@ -255,6 +255,9 @@ TEST_F(WifiLobbyMatch, LeavingTheSetUpTakesBothBackToTheirLobbies) {
 TEST_F(WifiLobbyMatch, TheHostLeavingTheSetUpTakesTheClientBackToItsLobby) {
     Meet();
     StartSetup();
+    anna.Expect("press Random");
+    anna.Expect("press Ready");
+    network.Frames(5, 0.1f);
     tom.Expect("key back");
     tom.Expect("click QuitToMainMenuPanel/Dialog/Buttons/PositiveButton");
     Wait([&] { return anna.ActivePanel() == "WifiP2pPanel" && anna.Match().state == MultiplayerMatch::State::StandBy; },
@@ -264,6 +267,22 @@ TEST_F(WifiLobbyMatch, TheHostLeavingTheSetUpTakesTheClientBackToItsLobby) {
     EXPECT_FALSE(Has(state, "\"Random\"") || Has(state, "\"Ready\"")) << "no set-up drawn over the lobby: " << state;
     EXPECT_EQ(anna.ActivePanel(), "WifiP2pPanel");
     EXPECT_NE(std::find(anna.toasts.begin(), anna.toasts.end(), "Tom has left"), anna.toasts.end()) << Join(anna.toasts);
+}
+
+// Anna is asked whether to leave when Tom leaves first: the question goes with the match.
+TEST_F(WifiLobbyMatch, TheOtherLeavingClosesTheQuitDialogOpenOnTheSetUp) {
+    Meet();
+    StartSetup();
+    anna.Expect("key back");
+    ASSERT_TRUE(Shown(anna, "QuitToMainMenuPanel"));
+    tom.Expect("key back");
+    tom.Expect("click QuitToMainMenuPanel/Dialog/Buttons/PositiveButton");
+    Wait([&] { return anna.Match().state == MultiplayerMatch::State::StandBy; }, "Anna's match over");
+    network.Frames(2, 0.1f);
+    EXPECT_EQ(anna.ActivePanel(), "WifiP2pPanel");
+    EXPECT_FALSE(Shown(anna, "QuitToMainMenuPanel"));
+    anna.Expect("key back");
+    EXPECT_EQ(anna.ActivePanel(), "MainMenuPanel") << "the back key leaves the lobby at once";
 }
 
 TEST_F(WifiLobbyMatch, LeavingARunningMatchTakesBothBackToTheirLobbies) {
