@@ -131,7 +131,7 @@ TEST_F(WifiLobbyMatch, ALineTypedIntoTheChatThroughTheConsoleReachesTheOther) {
     StartSetup();
     const std::string chat = "list ChatPanel/Panel/ScrollView/Viewport/Content";
     EXPECT_TRUE(Has(tom.Run("type ChatPanel/Panel/Text hi"), "it is inactive")) << "the window is closed";
-    EXPECT_TRUE(Has(tom.Run("state"), R"("match":{"state":"MatchSetup","connectionProblem":""})"));
+    EXPECT_TRUE(Has(tom.Run("state"), R"("match":{"state":"Connected","connectionProblem":""})"));
     tom.Expect("click ChatPanel/ChatButton");
     EXPECT_TRUE(Has(tom.Run("type ChatPanel/Panel/SendButton hi"), "it has no input field"));
     EXPECT_TRUE(Has(tom.Run("type ChatPanel/Panel/Text"), "usage: type PATH TEXT"));
