@@ -35,6 +35,13 @@ std::string Accuracy(int hits, int misses) {
     return Bold(text);
 }
 
+// Someone holding a player slot is still there to play again with.
+bool OpponentConnected(const Multiplayer& multiplayer) {
+    return std::any_of(multiplayer.Participants().begin(), multiplayer.Participants().end(), [](const auto& p) {
+        return p.status == MultiplayerParticipant::Status::Connected && p.selectedPlayerId > 0;
+    });
+}
+
 }  // namespace
 
 FinishedScreen::~FinishedScreen() { GetScene().UnregisterInstance(this); }
@@ -61,7 +68,9 @@ void FinishedScreen::OnGUI() {
     // A rematch was asked for and the peer has not answered yet.
     const Multiplayer* multiplayer = Multiplayer::Instance();
     const MultiplayerParticipant* me = multiplayer ? multiplayer->MyParticipant() : nullptr;
-    if (controller->gameType == GameController::GameType::Multiplayer && me && me->readyToPlay) {
+    // Once the opponent has left, the result stays with only the way back.
+    const bool rematchPossible = multiplayer && OpponentConnected(*multiplayer);
+    if (controller->gameType == GameController::GameType::Multiplayer && me && me->readyToPlay && rematchPossible) {
         skin.label.fontSize = Gu::Dim(65);
         skin.label.alignment = UiAlignment::MiddleCenter;
         gui.Label(Rect(0, 0, w, h), "Waiting for opponent...");
@@ -85,7 +94,7 @@ void FinishedScreen::OnGUI() {
 
     // A multiplayer match can be played again on the same fleets, below the way back: under the
     // button in landscape, under the match time in portrait.
-    if (controller->gameType == GameController::GameType::Multiplayer) {
+    if (controller->gameType == GameController::GameType::Multiplayer && rematchPossible) {
         const int rematchY = h < w ? h / 2 + buttonHeight / 2 + Gu::Dim(30) : h / 2 + Gu::Dim(200);
         if (gui.Button(Rect(w / 2 - buttonWidth / 2, rematchY, buttonWidth, buttonHeight), "Rematch")) {
             if (GameUI* game = GameUI::Instance()) game->Rematch();

@@ -227,6 +227,28 @@ TEST_F(WifiLobbyMatch, AWholeMatchARematchAndBackToTheLobbyOnBothSides) {
     ExpectNoReports();
 }
 
+// Tom asks for a rematch; Anna leaves instead. Tom keeps his result, with the way back but no
+// rematch to wait for.
+TEST_F(WifiLobbyMatch, AResultWhoseOpponentLeftOffersNoRematch) {
+    Meet();
+    StartSetup();
+    PlaceAndReady();
+    PlayToTheEnd();
+    tom.Expect("press Rematch");
+    EXPECT_TRUE(Has(tom.Run("state"), "Waiting for opponent..."));
+    anna.Expect("press Back to menu");
+    Wait([&] { return std::find(tom.toasts.begin(), tom.toasts.end(), "Anna has left") != tom.toasts.end(); },
+         "Tom told that Anna left");
+    network.Frames(2, 0.1f);
+    const std::string state = tom.Run("state");
+    EXPECT_TRUE(Ended(tom)) << "the result stays: " << state;
+    EXPECT_TRUE(Has(state, R"("Back to menu")")) << state;
+    EXPECT_FALSE(Has(state, R"("Rematch")") || Has(state, "Waiting for opponent...")) << state;
+    tom.Expect("press Back to menu");
+    Wait([&] { return tom.ActivePanel() == "WifiP2pPanel"; }, "Tom's lobby");
+    ExpectNoReports();
+}
+
 // Anna leaves through the quit dialog; with nobody left to play against, Tom leaves too.
 void WifiLobbyMatch::LeaveAndExpectBothInTheirLobbies() {
     anna.Expect("key back");
