@@ -117,11 +117,15 @@ def watch_toasts(pair, console, condition, what, timeout=60.0):
 
 
 def leave_and_tell(pair):
-    """The guest leaves the result; the host, told, keeps its result until it leaves too."""
+    """The guest leaves the result; the host, told, keeps its result, now without a rematch, until it
+    leaves too."""
     host, guest = pair.consoles
     guest.expect("press Back to menu")
     watch_toasts(pair, host, lambda state, toasts: f"{guest.name} has left" in toasts, "the host told")
     pair.step_until(lambda: guest.state()["activePanel"] == "WifiP2pPanel", "the guest's lobby")
+    result = host.state()
+    check(result["gameState"] == "Ended" and "Back to menu" in result["guiTexts"] and
+          "Rematch" not in result["guiTexts"], f"the host's result without a rematch: {result['guiTexts']}")
     host.expect("press Back to menu")
     pair.step_until(lambda: all(c.state()["activePanel"] == "WifiP2pPanel" for c in pair.consoles), "both lobbies")
 
