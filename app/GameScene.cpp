@@ -16,11 +16,14 @@
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSceneLoader.h"
 #include "shell/EventHandler.h"
+#include "shell/FeedbackUI.h"
 #include "shell/GameManager.h"
+#include "shell/InfoUI.h"
 #include "shell/MainMenuUI.h"
 #include "shell/NoInternetConnectionUI.h"
 #include "shell/QuitGameUI.h"
 #include "shell/QuitToMainMenuUI.h"
+#include "shell/SettingsUI.h"
 #include "shell/StatisticsUI.h"
 #include "shell/Toast.h"
 #include "shell/UIController.h"
@@ -120,6 +123,9 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<GameUI>(ui);
     scene.AddComponent<FinishedScreen>().transpTex = &mTextures.Require("result_overlay");
     scene.AddComponent<StatisticsUI>(ui);
+    scene.AddComponent<SettingsUI>(ui);
+    scene.AddComponent<InfoUI>(ui);
+    scene.AddComponent<FeedbackUI>(ui);
     scene.AddComponent<QuitGameUI>(ui);
     scene.AddComponent<QuitToMainMenuUI>(ui);
     scene.AddComponent<NoInternetConnectionUI>(ui);
