@@ -9,12 +9,14 @@
 #include "board_ui/GameUI.h"
 #include "board_ui/MultiplayerGameSetupUI.h"
 #include "core/GameController.h"
+#include "platform/assets/PixelPicture.h"
 #include "platform/engine/Debug.h"
 #include "platform/plugins/wifip2p/LanWifiP2pFactory.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/settings/BuildSettings.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSceneLoader.h"
+#include "shell/ColorPicker.h"
 #include "shell/EventHandler.h"
 #include "shell/FeedbackUI.h"
 #include "shell/GameManager.h"
@@ -126,6 +128,7 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<SettingsUI>(ui);
     scene.AddComponent<InfoUI>(ui);
     scene.AddComponent<FeedbackUI>(ui);
+    scene.AddComponent<ColorPicker>(ui).hsvPixels = ReadPixelPicture(mTextures.Folder() / "hue_saturation.png");
     scene.AddComponent<QuitGameUI>(ui);
     scene.AddComponent<QuitToMainMenuUI>(ui);
     scene.AddComponent<NoInternetConnectionUI>(ui);

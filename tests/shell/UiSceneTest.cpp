@@ -55,6 +55,10 @@ constexpr Required kRequired[] = {
     {"FeedbackPanel/Dialog/FeedbackInputField", Kind::Object},
     {"FeedbackPanel/Dialog/Buttons/NegativeButton", Kind::Button},
     {"FeedbackPanel/Dialog/Buttons/PositiveButton", Kind::Button},
+    {"ColorPickerPanel/HSVImage", Kind::Image},
+    {"ColorPickerPanel/ColorImage", Kind::Image},
+    {"ColorPickerPanel/CancelButton", Kind::Button},
+    {"ColorPickerPanel/ConfirmButton", Kind::Button},
     // Statistics.
     {"StatisticsPanel/BackButton", Kind::Button},
     {"StatisticsPanel/ScrollView", Kind::Object},

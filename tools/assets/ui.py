@@ -1,5 +1,6 @@
 """Interface pictures: menu icons, the application icon, backgrounds, plates and the result overlay."""
 
+import colorsys
 import math
 import random
 
@@ -242,6 +243,22 @@ def overlay():
     size = 128
     c = Canvas(size, size)
     c.fill_all(radial(64, 64, 90, [(0.0, hx('f7fbff', 0.84)), (1.0, hx('e3edf5', 0.72))]))
+    return c
+
+
+def hue_saturation():
+    """The colour picker's field: hue from left to right, saturation from the bottom up, full value.
+
+    The game reads it pixel by pixel, one pixel per canvas unit, so its size is the field's size.
+    """
+    w, h = 720, 400
+    c = Canvas(w, h)
+    for j in range(h):
+        saturation = 1.0 - j / (h - 1)  # row 0 is the top
+        for i in range(w):
+            k = j * w + i
+            c.r[k], c.g[k], c.b[k] = colorsys.hsv_to_rgb(i / w, saturation, 1.0)
+            c.a[k] = 1.0
     return c
 
 
