@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board_ui/BoardRenderer.h"
 #include "board_ui/Gu.h"
 #include "core/GameController.h"
 #include "multiplayer/Multiplayer.h"
@@ -43,6 +44,9 @@ void FinishedScreen::Awake() {
     SetEnabled(false);
 }
 
+// The next match's result begins at the overlay.
+void FinishedScreen::OnDisable() { mBoardsShown = false; }
+
 void FinishedScreen::OnGUI() {
     const GameController* controller = GameController::Instance();
     if (!controller) return;
@@ -66,6 +70,11 @@ void FinishedScreen::OnGUI() {
         gui.Label(Rect(0, 0, w, h), "Waiting for opponent...");
         return;
     }
+    const BoardRenderer* board = BoardRenderer::Instance();
+    if (mBoardsShown && board) {
+        if (mBoards.Draw(gui, *controller, *board, bannerHeight)) mBoardsShown = false;
+        return;
+    }
 
     skin.label.normal.textColor = {0.0f, 0.0f, 0.0f, 1.0f};
     skin.label.fontSize = Gu::Dim(75);
@@ -81,6 +90,11 @@ void FinishedScreen::OnGUI() {
         if (QuitToMainMenuAction* quit = CurrentInstance<QuitToMainMenuAction>()) quit->QuitToMainMenu();
         return;
     }
+    // Beside the way back in landscape, below the match time in portrait: clear of every line.
+    const bool landscape = h < w;
+    const int showX = landscape ? w / 2 + buttonWidth / 2 + Gu::Dim(40) : w / 2 - buttonWidth / 2;
+    const int showY = landscape ? h / 2 - buttonHeight / 2 : h / 2 + Gu::Dim(200);
+    if (board && gui.Button(Rect(showX, showY, buttonWidth, buttonHeight), "Show boards")) mBoardsShown = true;
 
     skin.label.fontSize = Gu::Dim(50);
     const int timeY = h < w ? h / 2 - Gu::Dim(280) : h / 2 + Gu::Dim(100);
