@@ -70,13 +70,13 @@ void FinishedScreen::OnGUI() {
         gui.Label(Rect(0, 0, w, h), "Waiting for opponent...");
         return;
     }
+
+    skin.label.normal.textColor = {0.0f, 0.0f, 0.0f, 1.0f};
     const BoardRenderer* board = BoardRenderer::Instance();
     if (mBoardsShown && board) {
         if (mBoards.Draw(gui, *controller, *board, bannerHeight)) mBoardsShown = false;
         return;
     }
-
-    skin.label.normal.textColor = {0.0f, 0.0f, 0.0f, 1.0f};
     skin.label.fontSize = Gu::Dim(75);
     skin.label.alignment = UiAlignment::UpperCenter;
     const bool won = controller->GameResult() == GameController::GameResultType::Win;

@@ -22,6 +22,12 @@ UiRect Rect(int x, int y, int width, int height) {
     return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
 }
 
+// The squares the ship covers on the grid whose top-left corner is (x, y).
+UiRect ShipRect(const Ship& ship, int x, int y, int s) {
+    const int length = ship.size * s;
+    return Rect(x + ship.col * s, y + ship.row * s, ship.Horizontal() ? length : s, ship.Horizontal() ? s : length);
+}
+
 // Where the view's pieces stand: each grid with its heading above, the legend under the enemy's
 // grid, and Back at the bottom, the whole block centred in the room above the banner. The grids
 // keep out of the top-left corner, where the game screen's back button stays.
@@ -104,11 +110,7 @@ bool RevealedBoards::Draw(Gui& gui, const GameController& controller, const Boar
 
     const std::vector<const Ship*> unfound = Unfound(controller.opponentShips);
     const int thickness = std::max(2, s / 15);
-    for (const Ship* ship : unfound) {
-        const int length = ship->size * s;
-        DrawOutline(gui, l.enemyX + ship->col * s, l.enemyY + ship->row * s, ship->Horizontal() ? length : s,
-                    ship->Horizontal() ? s : length, thickness);
-    }
+    for (const Ship* ship : unfound) DrawOutline(gui, ShipRect(*ship, l.enemyX, l.enemyY, s), thickness);
     if (!unfound.empty()) DrawLegend(gui, l.enemyX + s * n / 2, l.legendY, l.legend);
 
     GuiStyle button = gui.skin->button;
@@ -118,11 +120,8 @@ bool RevealedBoards::Draw(Gui& gui, const GameController& controller, const Boar
 
 void RevealedBoards::DrawFleet(Gui& gui, const GameController& controller, bool enemy, int x, int y, int s) {
     for (const Ship& ship : enemy ? controller.opponentShips : controller.ships) {
-        const int length = ship.size * s;
         gui.color.a = enemy && !ship.Destroyed() ? kUnfoundShipAlpha : 1.0f;
-        gui.DrawTexture(Rect(x + ship.col * s, y + ship.row * s, ship.Horizontal() ? length : s,
-                             ship.Horizontal() ? s : length),
-                        ship.GetTexture(ship.orientation));
+        gui.DrawTexture(ShipRect(ship, x, y, s), ship.GetTexture(ship.orientation));
     }
     gui.color.a = 1.0f;
 }
@@ -135,11 +134,12 @@ void RevealedBoards::DrawSquares(Gui& gui, const BoardRenderer& board, const Squ
             gui.Label(Rect(x + col * s, y + row * s, s, s), "", board.StyleForSquare(squares(row, col)));
 }
 
-void RevealedBoards::DrawOutline(Gui& gui, int x, int y, int width, int height, int thickness) {
-    gui.Label(Rect(x, y, width, thickness), "", mOutlineStyle);
-    gui.Label(Rect(x, y + height - thickness, width, thickness), "", mOutlineStyle);
-    gui.Label(Rect(x, y, thickness, height), "", mOutlineStyle);
-    gui.Label(Rect(x + width - thickness, y, thickness, height), "", mOutlineStyle);
+void RevealedBoards::DrawOutline(Gui& gui, const UiRect& rect, int thickness) {
+    const auto t = static_cast<float>(thickness);
+    gui.Label({rect.x, rect.y, rect.width, t}, "", mOutlineStyle);
+    gui.Label({rect.x, rect.Bottom() - t, rect.width, t}, "", mOutlineStyle);
+    gui.Label({rect.x, rect.y, t, rect.height}, "", mOutlineStyle);
+    gui.Label({rect.Right() - t, rect.y, t, rect.height}, "", mOutlineStyle);
 }
 
 // An outlined swatch and its words, centred under the enemy's grid.
@@ -151,7 +151,7 @@ void RevealedBoards::DrawLegend(Gui& gui, int centreX, int y, int height) {
     const int gap = Gu::Dim(15);
     const int textWidth = static_cast<int>(gui.CalcSize(words, kUnfoundLegend).x) + 1;
     const int x = centreX - (swatch + gap + textWidth) / 2;
-    DrawOutline(gui, x, y + (height - swatch) / 2, swatch, swatch, std::max(2, swatch / 8));
+    DrawOutline(gui, Rect(x, y + (height - swatch) / 2, swatch, swatch), std::max(2, swatch / 8));
     gui.Label(Rect(x + swatch + gap, y, textWidth, height), kUnfoundLegend, words);
 }
 

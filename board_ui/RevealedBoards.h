@@ -28,7 +28,7 @@ public:
 private:
     void DrawFleet(Gui& gui, const GameController& controller, bool enemy, int x, int y, int s);
     static void DrawSquares(Gui& gui, const BoardRenderer& board, const SquareGrid& squares, int x, int y, int s);
-    void DrawOutline(Gui& gui, int x, int y, int width, int height, int thickness);
+    void DrawOutline(Gui& gui, const UiRect& rect, int thickness);
     void DrawLegend(Gui& gui, int centreX, int y, int height);
 
     GuiStyle mOutlineStyle;
