@@ -197,6 +197,24 @@ TEST(RevealedBoardsView, ShowsBothGridsWithEveryShipAndTheSquaresFiredAt) {
     }
 }
 
+TEST(RevealedBoardsView, StandsAboveTheBanner) {
+    for (const Orientation& o : kOrientations) {
+        SCOPED_TRACE(o.name);
+        BoardWorld world(o.size);
+        FixedBanner banner(150);
+        world.scene.RegisterInstance<AdsPort>(&banner);
+        world.StartMatch();
+        LoseAfterAFewShots(world);
+        ASSERT_TRUE(world.PressButton("Show boards"));
+        const float above = static_cast<float>(o.size.height - 150);
+        for (const GuiDrawItem& item : world.Drawn()) {
+            if (item.image == &world.art.overlay) continue;
+            EXPECT_LE(item.rect.Bottom(), above) << item.text;
+        }
+        world.scene.UnregisterInstance<AdsPort>(&banner);
+    }
+}
+
 TEST(RevealedBoardsView, MarksTheEnemyShipsNeverSunk) {
     BoardWorld world;
     world.StartMatch();
