@@ -26,7 +26,7 @@ public:
     bool Draw(Gui& gui, const GameController& controller, const BoardRenderer& board, int bannerHeight);
 
 private:
-    void DrawFleet(Gui& gui, const GameController& controller, bool enemy, int x, int y, int s);
+    static void DrawFleet(Gui& gui, const GameController& controller, bool enemy, int x, int y, int s);
     static void DrawSquares(Gui& gui, const BoardRenderer& board, const SquareGrid& squares, int x, int y, int s);
     void DrawOutline(Gui& gui, const UiRect& rect, int thickness);
     void DrawLegend(Gui& gui, int centreX, int y, int height);
