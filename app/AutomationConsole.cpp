@@ -12,6 +12,8 @@
 #include "app/AutomationLobby.h"
 #include "app/CommandLine.h"
 #include "app/Json.h"
+#include "board_ui/FinishedScreen.h"
+#include "board_ui/RevealedBoards.h"
 #include "core/GameController.h"
 #include "platform/engine/Scene.h"
 #include "platform/gui/GuiDrawList.h"
@@ -58,6 +60,23 @@ std::string Ships(const std::vector<Ship>& fleet) {
                                      .Str();
     }
     return json + "]";
+}
+
+// Whether the boards are revealed after the match, and the enemy's ships they mark as not found.
+std::string Revealed(const GameController& controller) {
+    const FinishedScreen* finished = FinishedScreen::Instance();
+    const bool shown = finished && finished->BoardsShown();
+    std::string unfound = "[";
+    if (shown) {
+        const char* separator = "";
+        for (const Ship* ship : RevealedBoards::Unfound(controller.opponentShips)) {
+            unfound += separator + ("[" + std::to_string(ship->type) + "," + std::to_string(ship->row) + "," +
+                                    std::to_string(ship->col) + "," +
+                                    JsonObject::Quote(ship->Horizontal() ? "horizontal" : "vertical") + "]");
+            separator = ",";
+        }
+    }
+    return JsonObject().Add("shown", shown).AddRaw("unfound", unfound + "]").Str();
 }
 
 // What the immediate-mode GUI shows in words this frame: labels and button captions.
@@ -315,6 +334,7 @@ std::string AutomationConsole::State() {
         .AddRaw("opponentGrid", GridRows(gc->opponentSquareState))
         .AddRaw("ships", Ships(gc->ships))
         .AddRaw("opponentShips", Ships(gc->opponentShips))
+        .AddRaw("revealed", Revealed(*gc))
         .Add("squareSize", gc->SquareSize())
         .AddRaw("myGridOffset", Pair(gc->myGridOffsetX, gc->myGridOffsetY))
         .AddRaw("opponentGridOffset", Pair(gc->opponentGridOffsetX, gc->opponentGridOffsetY))

@@ -1,5 +1,6 @@
 #include "shell/UIController.h"
 
+#include "board_ui/FinishedScreen.h"
 #include "board_ui/GameSetupUI.h"
 #include "board_ui/MultiplayerGameSetupUI.h"
 #include "board_ui/ScreenUtil.h"
@@ -125,6 +126,10 @@ void UIController::GoToMenu() {
 // The first check that applies acts. Screens this build lacks have their place in the order
 // marked where they belong.
 void UIController::OnBackButtonClicked() {
+    if (auto* finished = FinishedScreen::Instance(); finished && finished->BoardsShown()) {
+        finished->HideBoards();
+        return;
+    }
     auto* quitToMenu = QuitToMainMenuUI::Instance();
     if (ScreenActive(quitToMenu)) {
         quitToMenu->Hide();
