@@ -4,11 +4,14 @@
 #include <stdexcept>
 
 #include "board_ui/BoardRenderer.h"
+#include "board_ui/CameraController.h"
 #include "board_ui/FinishedScreen.h"
+#include "board_ui/FireworkSpawner.h"
 #include "board_ui/GameSetupUI.h"
 #include "board_ui/GameUI.h"
 #include "board_ui/MultiplayerGameSetupUI.h"
 #include "core/GameController.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
 #include "platform/plugins/wifip2p/LanWifiP2pFactory.h"
 #include "platform/prefs/DataDirectory.h"
@@ -119,10 +122,23 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<MultiplayerGameSetupUI>(ui);
     scene.AddComponent<GameUI>(ui);
     scene.AddComponent<FinishedScreen>().transpTex = &mTextures.Require("result_overlay");
+    AddEffects();
     scene.AddComponent<StatisticsUI>(ui);
     scene.AddComponent<QuitGameUI>(ui);
     scene.AddComponent<QuitToMainMenuUI>(ui);
     scene.AddComponent<NoInternetConnectionUI>(ui);
+}
+
+// The world camera with its pan and zoom, and the fireworks of a win seen through it: the bursts
+// fill the upper half of the screen, above the outcome.
+void GameScene::AddEffects() {
+    Scene& scene = *mScene;
+    auto& camera = scene.AddComponent<Camera>();
+    auto& cameraController = scene.AddComponent<CameraController>(camera);
+    camera.orthographicSize = cameraController.cameraStartOrthographicSize;
+    auto& fireworks = scene.AddComponent<FireworkSpawner>();
+    fireworks.sparkTex = &mTextures.Require("spark");
+    fireworks.position = {0.0f, 0.45f * cameraController.cameraStartOrthographicSize, 0.0f};
 }
 
 }  // namespace gsd
