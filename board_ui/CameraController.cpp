@@ -15,7 +15,12 @@ namespace {
 constexpr float kMouseAxisPerPixel = 0.1f;
 constexpr float kWheelAxisPerNotch = 0.1f;
 
+// Closer than this to its target, a gliding value takes the target.
+constexpr float kSettled = 1e-3f;
+
 float Distance(Vector2 a, Vector2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+float Settled(float value, float target) { return std::abs(value - target) < kSettled ? target : value; }
 
 }  // namespace
 
@@ -124,15 +129,17 @@ void CameraController::ClampMove() {
 void CameraController::LateUpdate() {
     if (InMenu()) return;
     const float dt = GetScene().DeltaTime();
-    const float size = Lerp(mCamera.Size(), mZoom, dt * CurrentZoom().speed);
+    // The glide ends on its target: in floats it would otherwise stop a hair short of it, and a
+    // camera zoomed out to its start size would never count as back there.
+    const float size = Settled(Lerp(mCamera.Size(), mZoom, dt * CurrentZoom().speed), mZoom);
     mCamera.SetSize(size);
     if (size >= StartSize()) mMove = cameraOffset;
     const Vector3 target = size < StartSize() ? Vector3{mMove.x, mMove.y, mCamera.position.z}
                                               : Vector3{cameraOffset.x, cameraOffset.y, mCamera.position.z};
-    mCamera.position = Lerp(mCamera.position, target, dt * mMoveSpeed);
-    const bool gliding = std::abs(size - mZoom) > 1e-3f || std::abs(mCamera.position.x - target.x) > 1e-3f ||
-                         std::abs(mCamera.position.y - target.y) > 1e-3f;
-    if (gliding) GetScene().RequestNextFrame();
+    const Vector3 position = Lerp(mCamera.position, target, dt * mMoveSpeed);
+    mCamera.position = {Settled(position.x, target.x), Settled(position.y, target.y), position.z};
+    if (size != mZoom || mCamera.position.x != target.x || mCamera.position.y != target.y)
+        GetScene().RequestNextFrame();
 }
 
 }  // namespace gsd

@@ -45,6 +45,7 @@ public:
     // The first inactive firework of the pool, or a new one added to it.
     Firework* GetPooledObject();
     std::size_t PoolSize() const { return mPool.Count(); }
+    const Firework& Pooled(std::size_t index) const { return mPool.At(index); }
 
     bool Running() const override { return mRun; }
     void Stop() override { StopFirework(); }
