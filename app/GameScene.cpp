@@ -138,7 +138,7 @@ void GameScene::AddEffects() {
     camera.orthographicSize = cameraController.cameraStartOrthographicSize;
     auto& fireworks = scene.AddComponent<FireworkSpawner>();
     fireworks.sparkTex = &mTextures.Require("spark");
-    fireworks.position = {0.0f, 0.45f * cameraController.cameraStartOrthographicSize, 0.0f};
+    fireworks.position = {0.0f, 0.5f * cameraController.cameraStartOrthographicSize, 0.0f};
 }
 
 }  // namespace gsd
