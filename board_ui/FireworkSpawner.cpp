@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/GameController.h"
+
 namespace gsd {
 
 namespace {

@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "board_ui/MotionHelpers.h"
-#include "core/GameController.h"
 #include "core/MatchPorts.h"
 #include "platform/effects/ParticleSystem.h"
 #include "platform/engine/Component.h"

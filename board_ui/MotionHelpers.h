@@ -68,7 +68,6 @@ public:
 
     // Replaces a deactivation already waiting.
     void Deactivate(float delay) { mRemaining = delay; }
-    void Cancel() { mRemaining.reset(); }
     bool Waiting() const { return mRemaining.has_value(); }
     void Update(float deltaTime);
 

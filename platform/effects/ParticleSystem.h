@@ -53,7 +53,6 @@ public:
 
     bool IsAlive() const { return !mParticles.empty(); }
     const std::vector<Particle>& Particles() const { return mParticles; }
-    std::size_t Capacity() const { return mParticles.capacity(); }
     UiColor ColorOf(const Particle& particle) const;
     float SizeOf(const Particle& particle) const;
 

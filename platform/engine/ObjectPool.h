@@ -22,7 +22,6 @@ public:
         while (mObjects.size() < amount) Add();
     }
 
-    bool WillGrow() const { return mWillGrow; }
     std::size_t Count() const { return mObjects.size(); }
     T& At(std::size_t index) { return *mObjects.at(index); }
     const T& At(std::size_t index) const { return *mObjects.at(index); }
