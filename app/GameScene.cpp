@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "board_ui/BoardRenderer.h"
+#include "board_ui/CameraController.h"
 #include "board_ui/FinishedScreen.h"
+#include "board_ui/FireworkSpawner.h"
 #include "board_ui/GameSetupUI.h"
 #include "board_ui/GameUI.h"
 #include "board_ui/MultiplayerGameSetupUI.h"
@@ -15,6 +17,7 @@
 #include "multiplayer/ColorPicker.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerCommunication.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
 #include "platform/plugins/wifip2p/LanWifiP2pFactory.h"
 #include "platform/prefs/DataDirectory.h"
@@ -138,6 +141,7 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<MultiplayerGameSetupUI>(ui);
     scene.AddComponent<GameUI>(ui);
     scene.AddComponent<FinishedScreen>().transpTex = &mTextures.Require("result_overlay");
+    AddEffects();
     scene.AddComponent<StatisticsUI>(ui);
     scene.AddComponent<QuitGameUI>(ui);
     scene.AddComponent<QuitToMainMenuUI>(ui);
@@ -154,6 +158,18 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<WifiP2p>(mPlugins);
     scene.AddComponent<WifiP2pUI>(ui, tree);
     scene.AddComponent<GameVariantUI>(ui);
+}
+
+// The world camera with its pan and zoom, and the fireworks of a win seen through it: the bursts
+// fill the upper half of the screen, above the outcome.
+void GameScene::AddEffects() {
+    Scene& scene = *mScene;
+    auto& camera = scene.AddComponent<Camera>();
+    auto& cameraController = scene.AddComponent<CameraController>(camera);
+    camera.orthographicSize = cameraController.cameraStartOrthographicSize;
+    auto& fireworks = scene.AddComponent<FireworkSpawner>();
+    fireworks.sparkTex = &mTextures.Require("spark");
+    fireworks.position = {0.0f, 0.5f * cameraController.cameraStartOrthographicSize, 0.0f};
 }
 
 }  // namespace gsd

@@ -43,6 +43,7 @@ public:
 
 private:
     void AddComponents(const BuildSettings& settings);
+    void AddEffects();
 
     std::filesystem::path mAssetRoot;
     TextureLibrary mTextures;

@@ -49,6 +49,7 @@ def _pictures():
     jobs['button_pressed.png'] = (ui.button, (True,))
     jobs['panel.png'] = (ui.panel, ())
     jobs['result_overlay.png'] = (ui.overlay, ())
+    jobs['spark.png'] = (ui.spark, ())
     return {os.path.join('pictures', k): v for k, v in jobs.items()}
 
 
