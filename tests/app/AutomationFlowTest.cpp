@@ -97,6 +97,84 @@ TEST(AutomationFlowTest, AWholeMatchFromTheMenuToTheResultAndItsStatisticsAfterA
     EXPECT_EQ(restarted.Run("text SingleplayerLosses"), won ? "{\"ok\":true,\"text\":\"0\"}" : "{\"ok\":true,\"text\":\"1\"}");
 }
 
+// The part of a JSON answer from `key` to the end of the array that follows it.
+std::string ArrayAfter(const std::string& json, const std::string& key) {
+    const std::size_t start = json.find("\"" + key + "\":[");
+    if (start == std::string::npos) return {};
+    int depth = 0;
+    for (std::size_t i = json.find('[', start); i < json.size(); ++i) {
+        depth += json[i] == '[' ? 1 : (json[i] == ']' ? -1 : 0);
+        if (depth == 0) return json.substr(start, i + 1 - start);
+    }
+    return {};
+}
+
+std::size_t Count(const std::string& text, const std::string& piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+TEST(AutomationFlowTest, AfterALostMatchShowBoardsRevealsTheEnemyShipsNeverSunk) {
+    DataDirectory data;
+    Game game(data.Path());
+    game.Expect("click MainMenuPanel/Menu/Singleplayer");
+    game.Expect("press Random");
+    game.Expect("press Start");
+    EXPECT_TRUE(Has(game.Run("state"), "\"revealed\":{\"shown\":false,\"unfound\":[]}"));
+
+    // Every other column first, square by square: too slow to win.
+    const int columns[] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+    int next = 0;
+    std::string state = game.Run("state");
+    for (int guard = 0; guard < 400 && Has(state, "\"gameState\":\"Running\""); ++guard) {
+        if (Has(state, "\"clickEnabled\":true") && next < 100) {
+            game.Expect("fire " + std::to_string(next % 10) + " " + std::to_string(columns[next / 10]));
+            ++next;
+        }
+        game.Expect("wait 0.75");
+        state = game.Run("state");
+    }
+    ASSERT_TRUE(Has(state, "\"gameState\":\"Ended\"")) << state;
+    ASSERT_TRUE(Has(state, "You Lose!")) << state;
+    EXPECT_TRUE(Has(state, "\"revealed\":{\"shown\":false,\"unfound\":[]}")) << "not before it is asked for";
+
+    game.Expect("press Show boards");
+    state = game.Run("state");
+    ASSERT_TRUE(Has(state, "\"revealed\":{\"shown\":true")) << state;
+    EXPECT_TRUE(Has(state, "Not found")) << state;
+    EXPECT_FALSE(Has(state, "You Lose!")) << state;
+    // Each enemy ship afloat, and only those, by type, head square and orientation.
+    const std::string unfound = ArrayAfter(state, "unfound");
+    const std::string enemy = ArrayAfter(state, "opponentShips");
+    const std::size_t afloat = Count(enemy, "\"destroyed\":false");
+    ASSERT_GT(afloat, 0u);
+    EXPECT_EQ(Count(unfound, "["), afloat + 1) << unfound;
+    for (std::size_t at = enemy.find("{"); at != std::string::npos; at = enemy.find("{", at + 1)) {
+        const std::string ship = enemy.substr(at, enemy.find('}', at) - at);
+        if (!Has(ship, "\"destroyed\":false")) continue;
+        const auto field = [&ship](const std::string& name) {
+            const std::size_t from = ship.find("\"" + name + "\":") + name.size() + 3;
+            return ship.substr(from, ship.find(',', from) - from);
+        };
+        EXPECT_TRUE(Has(unfound, "," + field("row") + "," + field("col") + "," + field("orientation") + "]"))
+            << ship << " in " << unfound;
+    }
+
+    game.Expect("key back");
+    state = game.Run("state");
+    EXPECT_TRUE(Has(state, "\"revealed\":{\"shown\":false")) << state;
+    EXPECT_TRUE(Has(state, "You Lose!")) << "the back key returns to the result";
+    EXPECT_TRUE(Has(state, "\"gameState\":\"Ended\""));
+    game.Expect("press Show boards");
+    game.Expect("press Back");
+    state = game.Run("state");
+    EXPECT_TRUE(Has(state, "\"revealed\":{\"shown\":false")) << state;
+    EXPECT_TRUE(Has(state, "Show boards")) << "Back returns to the result";
+    game.Expect("key back");
+    EXPECT_TRUE(Has(game.Run("state"), "\"activePanel\":\"MainMenuPanel\"")) << "then to the menu, as before";
+}
+
 TEST(AutomationFlowTest, EverySoundOfTheMatchIsAFileOfTheAssets) {
     DataDirectory data;
     GameScene::Options options;

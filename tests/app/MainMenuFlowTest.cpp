@@ -76,6 +76,7 @@ TEST_F(MainMenuFlowTest, EveryMenuButtonDoesSomethingAndTheBackKeyReturnsToTheMe
         {"Menu/Singleplayer", Shows::Screen, "GameSetupPanel"},
         {"Menu/Multiplayer/OnlineGameButton", Shows::Notice, "Online play comes in a later version"},
         {"Menu/Multiplayer/BluetoothButton", Shows::Notice, "Bluetooth comes in a later version"},
+        {"Menu/Multiplayer/WifiButton", Shows::Screen, "WifiP2pPanel"},
         {"Menu/Settings", Shows::Screen, "SettingsPanel"},
         {"Menu/Statistics", Shows::Screen, "StatisticsPanel"},
         {"Top/AchievementsButton", Shows::Notice, "Achievements come in a later version"},

@@ -1,4 +1,4 @@
-"""Interface pictures: menu icons, the application icon, backgrounds, plates and the result overlay."""
+"""Interface pictures: menu icons, the application icon, backgrounds, plates, the result overlay and the spark."""
 
 import colorsys
 import math
@@ -259,6 +259,15 @@ def hue_saturation():
             k = j * w + i
             c.r[k], c.g[k], c.b[k] = colorsys.hsv_to_rgb(i / w, saturation, 1.0)
             c.a[k] = 1.0
+    return c
+
+
+def spark():
+    """A firework particle: a white glow with a bright core, tinted by the particle's colour."""
+    size = 32
+    c = Canvas(size, size)
+    c.fill(circle(16, 16, 16), radial(16, 16, 16, [(0.0, (1.0, 1.0, 1.0, 1.0)), (0.25, (1.0, 1.0, 1.0, 0.95)),
+                                                  (0.6, (1.0, 1.0, 1.0, 0.35)), (1.0, (1.0, 1.0, 1.0, 0.0))]))
     return c
 
 
