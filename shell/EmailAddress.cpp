@@ -1,8 +1,8 @@
 #include "shell/EmailAddress.h"
 
 #include <cstddef>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/UiUtf8.h"
 
@@ -10,7 +10,9 @@ namespace gsd {
 
 namespace {
 
-bool IsAsciiAlnum(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9'); }
+bool IsAsciiAlnum(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+}
 
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
@@ -27,7 +29,9 @@ bool IsWordChar(char32_t c) {
     return c < 0xFFF0;
 }
 
-bool IsLocalSymbol(char32_t c) { return c < 0x80 && std::u32string_view(U"-!#$%&'*+/=?^`{}|~").find(c) != std::u32string_view::npos; }
+bool IsLocalSymbol(char32_t c) {
+    return c < 0x80 && std::u32string_view(U"-!#$%&'*+/=?^`{}|~").find(c) != std::u32string_view::npos;
+}
 
 // A local part without quotes: a letter or digit, then dots (never two in a row), word characters
 // or the symbols above, ending in a letter or digit.
@@ -116,7 +120,8 @@ bool IsValidEmailAddress(std::string_view text) {
     const std::u32string_view address = codePoints;
     if (!address.empty() && address.front() == U'"') return IsQuotedAddress(address);
     const std::size_t at = address.find(U'@');
-    return at != std::u32string_view::npos && IsPlainLocalPart(address.substr(0, at)) && IsDomain(address.substr(at + 1));
+    return at != std::u32string_view::npos && IsPlainLocalPart(address.substr(0, at)) &&
+           IsDomain(address.substr(at + 1));
 }
 
 }  // namespace gsd

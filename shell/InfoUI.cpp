@@ -10,7 +10,7 @@ namespace gsd {
 
 InfoUI::InfoUI(UiObject& sceneObject)
     : panel(FindPanel(sceneObject, "HelpPanel")), mBannerClearance(panel.Require("ScrollView")) {
-    ScrollContent(panel);
+    ScrollContent(panel);  // the page's texts live there: a scene without them is broken
     WireBackButton(panel);
 }
 

@@ -1,5 +1,8 @@
 #include "shell/SettingsUI.h"
 
+#include <functional>
+#include <utility>
+
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSelectables.h"
@@ -63,7 +66,9 @@ void SettingsUI::OnEnable() {
     });
 }
 
-void SettingsUI::OnDisable() { EventHandler::Of(GetScene()).onAdBannerVisibilityChanged.Unsubscribe(mBannerSubscription); }
+void SettingsUI::OnDisable() {
+    EventHandler::Of(GetScene()).onAdBannerVisibilityChanged.Unsubscribe(mBannerSubscription);
+}
 
 void SettingsUI::Start() { ShowStoredOptions(); }
 

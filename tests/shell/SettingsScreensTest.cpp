@@ -127,7 +127,8 @@ TEST_F(SettingsUITest, TheListsOfSettingsAndHelpEndAboveTheBanner) {
         ads.bannerVisible = true;
         ads.bannerHeight = 150;
         EventHandler::Of(*scene).onAdBannerVisibilityChanged.Raise(true);
-        EXPECT_FLOAT_EQ(list.RectTransform().OffsetMin().y, sceneBottom + 150.0f / controller->canvasScaler()) << button;
+        EXPECT_FLOAT_EQ(list.RectTransform().OffsetMin().y, sceneBottom + 150.0f / controller->canvasScaler())
+            << button;
         ads.bannerVisible = false;
         EventHandler::Of(*scene).onAdBannerVisibilityChanged.Raise(false);
         EXPECT_FLOAT_EQ(list.RectTransform().OffsetMin().y, sceneBottom) << button;
@@ -143,13 +144,15 @@ TEST_F(InfoUITest, TheHelpPageExplainsPlayControlsAndTheWaysToPlayAnotherPerson)
     ASSERT_EQ(ShownPanels(), std::vector<std::string>{"HelpPanel"});
     std::string page;
     UiObject& content = ScrollContent(info->panel);
-    for (std::size_t i = 0; i < content.ChildCount(); ++i)
-        if (const UiText* text = content.Child(i).FindByName("Text") ? content.Child(i).FindByName("Text")->Get<UiText>()
-                                                                      : content.Child(i).Get<UiText>())
-            page += text->PlainText() + "\n";
-    for (const char* words : {"How to play", "six ships", "destroy the whole", "Mouse and touch", "right-click",
-                              "Keyboard", "Shift+Tab", "Escape", "1 to 6", "R turns", "Backspace", "Enter or Space fires",
-                              "Playing another person", "Wi-Fi:", "Bluetooth:", "Online:"})
+    for (std::size_t i = 0; i < content.ChildCount(); ++i) {
+        UiObject& block = content.Child(i);
+        const UiObject* body = block.FindByName("Text");
+        if (const UiText* text = body ? body->Get<UiText>() : block.Get<UiText>()) page += text->PlainText() + "\n";
+    }
+    for (const char* words :
+         {"How to play", "six ships", "destroy the whole", "Mouse and touch", "right-click", "Keyboard", "Shift+Tab",
+          "Escape", "1 to 6", "R turns", "Backspace", "Enter or Space fires", "Playing another person", "Wi-Fi:",
+          "Bluetooth:", "Online:"})
         EXPECT_NE(page.find(words), std::string::npos) << words << " in\n" << page;
     PressBackKey();
     EXPECT_EQ(ShownPanels(), std::vector<std::string>{"MainMenuPanel"});
