@@ -150,6 +150,9 @@ protected:
             response.status = problem.empty() ? 200 : 422;
             response.set_content(problem.empty() ? "fields match" : problem, "text/plain");
         });
+        routes.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.get_header_value("Content-Type") + "\n" + request.body, "text/plain");
+        });
         mServer.Hold("/slow");
         mServer.Start();
     }
@@ -226,6 +229,22 @@ TEST_F(WebClientTest, PostsTheFormFieldsInOrderAndEncodedSoTheServerDecodesThemE
     ASSERT_TRUE(StepUntil(mScene, [&] { return seen.has_value(); }));
     EXPECT_TRUE(seen->success) << seen->status << " " << seen->body;
     EXPECT_EQ(seen->body, "fields match");
+}
+
+TEST_F(WebClientTest, PostsJsonTextAsItIsAndAFormAfterItStillAsAForm) {
+    WebClient client(LongLimit());
+    const std::string json = R"({"requests":["?a=1&b=%20"],"text":"Ünïcødé \"quoted\""})";
+    std::optional<WebResult> seen;
+    WebRequest request = client.PostJson(mServer.Url("/echo"), json, mScene.Queue(), [&](const WebResult& r) { seen = r; });
+    ASSERT_TRUE(StepUntil(mScene, [&] { return seen.has_value(); }));
+    EXPECT_EQ(seen->body, "application/json\n" + json);
+
+    WebForm form;
+    form.AddField("a", "1");
+    seen.reset();
+    request = client.PostForm(mServer.Url("/echo"), form, mScene.Queue(), [&](const WebResult& r) { seen = r; });
+    ASSERT_TRUE(StepUntil(mScene, [&] { return seen.has_value(); }));
+    EXPECT_EQ(seen->body, "application/x-www-form-urlencoded\na=1");
 }
 
 TEST_F(WebClientTest, ExceedingTheTimeLimitFails) {
