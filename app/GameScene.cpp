@@ -15,6 +15,7 @@
 #include "platform/settings/BuildSettings.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSceneLoader.h"
+#include "services/Analytics.h"
 #include "shell/EventHandler.h"
 #include "shell/GameManager.h"
 #include "shell/MainMenuUI.h"
@@ -35,6 +36,11 @@ BuildSettings ReadSettings(const std::filesystem::path& file) {
     } catch (const SettingsError& e) {
         throw std::runtime_error(std::string("settings: ") + e.what());
     }
+}
+
+Analytics::Options AnalyticsOptions(const BuildSettings& settings, const std::filesystem::path& dataDirectory) {
+    return {settings.analyticsEndpoint, settings.analyticsSiteId, dataDirectory / Analytics::QUEUE_FILE_NAME,
+            settings.webRequestTimeLimitSeconds};
 }
 
 TextureArray Themed(TextureLibrary& textures, const std::string& name) {
@@ -74,6 +80,7 @@ GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures
         throw std::runtime_error("scene: " + loaded.Error());
     try {
         AddComponents(settings);
+        mScene->AddComponent<Analytics>(AnalyticsOptions(settings, ResolveDataDirectory(dataSources).path));
     } catch (const UiMissingObject& e) {
         throw std::runtime_error(std::string("broken scene: ") + e.what());
     }
