@@ -68,7 +68,8 @@ void Analytics::OnBatchAnswered(const WebResult& result, std::int64_t lastId) {
     if (!result.success || result.status < 200 || result.status > 299) {
         if (!mFailureReported) {
             mFailureReported = true;
-            const std::string why = result.error.empty() ? "HTTP status " + std::to_string(result.status) : result.error;
+            const std::string why =
+                result.error.empty() ? "HTTP status " + std::to_string(result.status) : result.error;
             GetScene().Log().Write(LogType::Log, "analytics: events kept for later: " + why);
         }
         return;

@@ -19,7 +19,8 @@ std::string EventRequest(int siteId, std::string_view visitorId, const Analytics
 std::string BulkBody(const std::vector<std::string>& requests) {
     // Percent-encoding leaves nothing in a request that JSON would have to escape.
     std::string body = R"({"requests":[)";
-    for (std::size_t i = 0; i < requests.size(); ++i) body.append(i > 0 ? ",\"" : "\"").append(requests[i]).append("\"");
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        body.append(i > 0 ? ",\"" : "\"").append(requests[i]).append("\"");
     return body + "]}";
 }
 

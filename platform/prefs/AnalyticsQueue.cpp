@@ -135,7 +135,8 @@ std::string AnalyticsQueue::Prepare() {
     }
     std::string columns;
     std::string objects;
-    if (!QueryText(connection, OUR_COLUMNS_SQL, columns) || !QueryText(connection, OBJECTS_SQL, objects)) return failed();
+    if (!QueryText(connection, OUR_COLUMNS_SQL, columns) || !QueryText(connection, OBJECTS_SQL, objects))
+        return failed();
     if (columns != OUR_COLUMNS && objects != "0")
         return OpenError(mFile, "the database holds something other than analytics events");
 
@@ -154,7 +155,8 @@ std::string AnalyticsQueue::Prepare() {
     if (!QueryText(connection, VISITOR_SQL, mVisitorId)) {
         mVisitorId = NewVisitorId();
         sqlite_support::Statement insert = sqlite_support::PreparePersistent(connection, INSERT_VISITOR_SQL);
-        if (!insert || BindText(insert.get(), 1, mVisitorId) != SQLITE_OK || sqlite3_step(insert.get()) != SQLITE_DONE) {
+        if (!insert || BindText(insert.get(), 1, mVisitorId) != SQLITE_OK ||
+            sqlite3_step(insert.get()) != SQLITE_DONE) {
             std::string reason = failed();
             db.Rollback();
             return reason;

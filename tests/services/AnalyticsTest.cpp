@@ -9,7 +9,6 @@
 #include <iterator>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "services/Analytics.h"
@@ -20,18 +19,9 @@ namespace gsd {
 namespace {
 
 using testing::TrackingServer;
-using Event = std::tuple<std::string, std::string, std::string>;
+using Event = TrackingServer::Event;
 
-// The events of the batches, in the order they were sent (e_n absent reads as "").
-std::vector<Event> Events(const std::vector<TrackingServer::Batch>& batches) {
-    std::vector<Event> events;
-    for (const auto& batch : batches)
-        for (const auto& fields : batch)
-            events.emplace_back(TrackingServer::Field(fields, "e_c").value_or("-"),
-                                TrackingServer::Field(fields, "e_a").value_or("-"),
-                                TrackingServer::Field(fields, "e_n").value_or(""));
-    return events;
-}
+std::vector<Event> Events(const std::vector<TrackingServer::Batch>& batches) { return TrackingServer::Events(batches); }
 
 std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -47,7 +37,8 @@ public:
         scene.Log().Subscribe([this](std::string_view message, std::string_view, LogType type) {
             if (type == LogType::Warning) warnings.emplace_back(message);
         });
-        analytics = &scene.AddComponent<Analytics>(Analytics::Options{std::move(endpoint), 7, queueFile, 10.0, capacity});
+        analytics =
+            &scene.AddComponent<Analytics>(Analytics::Options{std::move(endpoint), 7, queueFile, 10.0, capacity});
         scene.Step(0.0f);  // Start: the first send
     }
 

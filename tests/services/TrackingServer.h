@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,18 @@ public:
     std::vector<std::string> Problems() const {
         std::lock_guard lock(mMutex);
         return mProblems;
+    }
+
+    // Category, action and label of each event request of the batches, in the order they were sent;
+    // a missing label reads as "".
+    using Event = std::tuple<std::string, std::string, std::string>;
+    static std::vector<Event> Events(const std::vector<Batch>& batches) {
+        std::vector<Event> events;
+        for (const auto& batch : batches)
+            for (const auto& fields : batch)
+                events.emplace_back(Field(fields, "e_c").value_or("-"), Field(fields, "e_a").value_or("-"),
+                                    Field(fields, "e_n").value_or(""));
+        return events;
     }
 
     // The value of one field of a request; none when it is absent.

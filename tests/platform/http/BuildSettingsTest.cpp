@@ -110,8 +110,10 @@ TEST(BuildSettingsTest, AnalyticsIsOffUnlessAnEndpointAndItsSiteIdAreSet) {
     EXPECT_EQ(shipped.analyticsEndpoint, "");
     EXPECT_EQ(shipped.analyticsSiteId, 0);
 
-    const BuildSettings set = BuildSettings::Read(DefaultFile({{"GSD_SETTING_ANALYTICS_ENDPOINT", "https://stats.example.org/matomo.php"},
-                                                               {"GSD_SETTING_ANALYTICS_SITE_ID", "7"}}));
+    const BuildSettings set = BuildSettings::Read(DefaultFile({
+        {"GSD_SETTING_ANALYTICS_ENDPOINT", "https://stats.example.org/matomo.php"},
+        {"GSD_SETTING_ANALYTICS_SITE_ID", "7"},
+    }));
     EXPECT_EQ(set.analyticsEndpoint, "https://stats.example.org/matomo.php");
     EXPECT_EQ(set.analyticsSiteId, 7);
 

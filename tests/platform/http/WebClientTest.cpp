@@ -185,7 +185,8 @@ TEST_F(WebClientTest, PostsJsonTextAsItIsAndAFormAfterItStillAsAForm) {
     WebClient client(LongLimit());
     const std::string json = R"({"requests":["?a=1&b=%20"],"text":"Ünïcødé \"quoted\""})";
     std::optional<WebResult> seen;
-    WebRequest request = client.PostJson(mServer.Url("/echo"), json, mScene.Queue(), [&](const WebResult& r) { seen = r; });
+    WebRequest request =
+        client.PostJson(mServer.Url("/echo"), json, mScene.Queue(), [&](const WebResult& r) { seen = r; });
     ASSERT_TRUE(StepUntil(mScene, [&] { return seen.has_value(); }));
     EXPECT_EQ(seen->body, "application/json\n" + json);
 

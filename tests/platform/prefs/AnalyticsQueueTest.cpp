@@ -159,7 +159,8 @@ TEST_F(AnalyticsQueueTest, AFileThatIsNoQueueIsRefusedNamedAndLeftAlone) {
         void (*prepare)(const std::filesystem::path& file);
     } cases[] = {
         {"text", [](const std::filesystem::path& file) { std::ofstream(file) << "my own notes\n"; }},
-        {"preference store", [](const std::filesystem::path& file) { SqliteStore::Open(file).store->SetInt("win", 1); }},
+        {"preference store",
+         [](const std::filesystem::path& file) { SqliteStore::Open(file).store->SetInt("win", 1); }},
         {"other program's events",
          [](const std::filesystem::path& file) {
              sqlite3* connection = nullptr;
