@@ -1,6 +1,5 @@
 #include "app/GameScene.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "board_ui/BoardRenderer.h"
@@ -48,11 +47,6 @@ TextureArray Themed(TextureLibrary& textures, const std::string& name) {
 }
 
 }  // namespace
-
-std::filesystem::path DefaultAssetRoot() {
-    if (const char* root = std::getenv("GSD_ASSET_DIR"); root && *root) return root;
-    return GSD_SOURCE_ASSET_DIR;
-}
 
 GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures(mAssetRoot / "pictures") {
     const BuildSettings settings = ReadSettings(mAssetRoot / "settings.conf");
