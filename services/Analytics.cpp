@@ -70,7 +70,11 @@ void Analytics::OnBatchAnswered(const WebResult& result, std::int64_t lastId) {
             mFailureReported = true;
             const std::string why =
                 result.error.empty() ? "HTTP status " + std::to_string(result.status) : result.error;
-            GetScene().Log().Write(LogType::Log, "analytics: events kept for later: " + why);
+            // Being offline or busy passes by itself; a refusal by the endpoint says the settings are wrong.
+            const bool refused =
+                result.status >= 400 && result.status <= 499 && result.status != 408 && result.status != 429;
+            GetScene().Log().Write(refused ? LogType::Warning : LogType::Log,
+                                   "analytics: events kept for later: " + why);
         }
         return;
     }

@@ -106,7 +106,11 @@ TEST_F(AnalyticsTest, EventsWaitWhileTheEndpointIsOfflineOrRefusesAndArriveWithA
     const struct {
         const char* name;
         int status;  // 0: offline
-    } cases[] = {{"offline", 0}, {"server error", 500}, {"rate limited", 429}, {"not found", 404}};
+        bool warns;
+    } cases[] = {{"offline", 0, false},
+                 {"server error", 500, false},
+                 {"rate limited", 429, false},
+                 {"not found", 404, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::TemporaryDirectory place;
@@ -122,6 +126,7 @@ TEST_F(AnalyticsTest, EventsWaitWhileTheEndpointIsOfflineOrRefusesAndArriveWithA
         run.Settle();
         EXPECT_EQ(run.analytics->QueuedEvents(), 2u);
         EXPECT_EQ(endpoint.Batches().size(), c.status != 0 ? 1u : 0u);
+        EXPECT_EQ(run.warnings.size(), c.warns ? 1u : 0u) << "only a refusal by the endpoint is worth a warning";
 
         if (c.status == 0) endpoint.Start();
         endpoint.AnswerWith(200);
