@@ -25,6 +25,7 @@
 #include "platform/settings/BuildSettings.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSceneLoader.h"
+#include "services/Analytics.h"
 #include "shell/ColorPicker.h"
 #include "shell/EventHandler.h"
 #include "shell/FeedbackUI.h"
@@ -69,6 +70,11 @@ UiStatus LoadGameScene(UiTree& tree, const std::filesystem::path& folder) {
     return UiStatus::Ok();
 }
 
+Analytics::Options AnalyticsOptions(const BuildSettings& settings, const std::filesystem::path& dataDirectory) {
+    return {settings.analyticsEndpoint, settings.analyticsSiteId, dataDirectory / Analytics::QUEUE_FILE_NAME,
+            settings.webRequestTimeLimitSeconds};
+}
+
 TextureArray Themed(TextureLibrary& textures, const std::string& name) {
     return {&textures.Require(name + "_normal"), &textures.Require(name + "_white")};
 }
@@ -101,6 +107,7 @@ GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures
         throw std::runtime_error("scene: " + loaded.Error());
     try {
         AddComponents(settings);
+        mScene->AddComponent<Analytics>(AnalyticsOptions(settings, ResolveDataDirectory(dataSources).path));
     } catch (const UiMissingObject& e) {
         throw std::runtime_error(std::string("broken scene: ") + e.what());
     }
