@@ -39,7 +39,7 @@ bool Reachable(UiObject* object, const UiInput& ui) {
 }  // namespace
 
 float KeyboardFocus::OutlineWidth(const Screen& screen) {
-    return std::max(2.0f, std::round(static_cast<float>(std::min(screen.width, screen.height)) / 240.0f));
+    return std::max(3.0f, std::round(static_cast<float>(std::min(screen.width, screen.height)) / 144.0f));
 }
 
 std::vector<KeyboardFocus::Stop> KeyboardFocus::Stops() const {

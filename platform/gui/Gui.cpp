@@ -103,20 +103,23 @@ bool Gui::Drawing(const ButtonId& button) const {
 void Gui::DrawFocusOutline(const UiRect& rect, float width) {
     constexpr UiColor kOuter{0.05f, 0.05f, 0.1f, 0.95f};
     constexpr UiColor kInner{1.0f, 0.84f, 0.0f, 1.0f};
+    constexpr UiColor kVeil{1.0f, 1.0f, 1.0f, 0.2f};
+    const auto bar = [&](const UiRect& r, const UiColor& colour) {
+        GuiDrawItem& item = AddItem(GuiControl::Label, r);
+        item.depth = std::numeric_limits<int>::min();
+        item.tint = UiColor{};
+        item.enabled = true;
+        item.fill = colour;
+    };
     const auto ring = [&](float inset, const UiColor& colour) {
         const UiRect r{rect.x - inset, rect.y - inset, rect.width + 2.0f * inset, rect.height + 2.0f * inset};
         const UiRect bars[] = {{r.x, r.y, r.width, width},
                                {r.x, r.y + r.height - width, r.width, width},
                                {r.x, r.y + width, width, r.height - 2.0f * width},
                                {r.x + r.width - width, r.y + width, width, r.height - 2.0f * width}};
-        for (const UiRect& bar : bars) {
-            GuiDrawItem& item = AddItem(GuiControl::Label, bar);
-            item.depth = std::numeric_limits<int>::min();
-            item.tint = UiColor{};
-            item.enabled = true;
-            item.fill = colour;
-        }
+        for (const UiRect& b : bars) bar(b, colour);
     };
+    bar(rect, kVeil);
     ring(2.0f * width, kOuter);
     ring(width, kInner);
 }

@@ -91,7 +91,7 @@ public:
     void PressFromKeyboard(const ButtonId& button) { mKeyPress = button; }
     bool Drawing(const ButtonId& button) const;
     // A ring around the rectangle, dark outside and bright inside so that it reads on light and
-    // dark screens, painted over everything of the pass.
+    // dark screens, and a light veil over it, painted over everything of the pass.
     void DrawFocusOutline(const UiRect& rect, float width);
 
 private:
