@@ -178,7 +178,8 @@ bool Gui::DoButton(const UiRect& rect, std::string_view text, const Texture* ima
     AddText(item, text, style, state);
     if (!enabled) return false;
 
-    mHits.push_back(HitTarget{rect, depth, 0, focusable, std::string(text)});
+    // A picture button goes by its picture's name.
+    mHits.push_back(HitTarget{rect, depth, 0, focusable, std::string(text.empty() && image ? image->name : text)});
     if (mKeyPress && focusable && mKeyPress->rect == rect && mKeyPress->depth == depth &&
         RankOf(mHits, mHits.size() - 1) == mKeyPress->rank) {
         mKeyPress.reset();

@@ -41,7 +41,7 @@ public:
     };
     struct FocusStop {
         ButtonId id;
-        std::string text;
+        std::string text;  // the caption, or a picture button's picture name
     };
 
     Gui();
