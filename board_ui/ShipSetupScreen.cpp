@@ -240,7 +240,8 @@ void ShipSetupScreen::PreviewKeyShip(GameController& controller) {
 
 bool ShipSetupScreen::KeyShipFits(const GameController& controller) const {
     for (const Vector2& cell : controller.GetShipTmpPositions(*mKeyShip, mKeyRow, mKeyCol)) {
-        if (!controller.IsPositionAvailable(*mKeyShip, static_cast<int>(cell.y), static_cast<int>(cell.x))) return false;
+        if (!controller.IsPositionAvailable(*mKeyShip, static_cast<int>(cell.y), static_cast<int>(cell.x)))
+            return false;
     }
     return true;
 }

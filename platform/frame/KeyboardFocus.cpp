@@ -25,7 +25,8 @@ void SortInReadingOrder(std::vector<Stop>& stops) {
         const UiRect& head = stops[first].rect;
         std::size_t end = first + 1;
         while (end < stops.size() && Centre(stops[end].rect).y <= head.y + head.height) ++end;
-        std::stable_sort(stops.begin() + static_cast<std::ptrdiff_t>(first), stops.begin() + static_cast<std::ptrdiff_t>(end),
+        const auto row = stops.begin() + static_cast<std::ptrdiff_t>(first);
+        std::stable_sort(row, row + static_cast<std::ptrdiff_t>(end - first),
                          [](const Stop& a, const Stop& b) { return a.rect.x < b.rect.x; });
         first = end;
     }

@@ -87,7 +87,8 @@ std::vector<Gui::FocusStop> Gui::FocusStops() const {
     std::vector<FocusStop> stops;
     for (std::size_t i = 0; i < mPreviousHits.size(); ++i) {
         const HitTarget& hit = mPreviousHits[i];
-        if (hit.focusable) stops.push_back(FocusStop{ButtonId{hit.rect, hit.depth, RankOf(mPreviousHits, i)}, hit.text});
+        if (hit.focusable)
+            stops.push_back(FocusStop{ButtonId{hit.rect, hit.depth, RankOf(mPreviousHits, i)}, hit.text});
     }
     return stops;
 }

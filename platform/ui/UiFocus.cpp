@@ -14,7 +14,8 @@ void Collect(UiObject& object, const UiInput& input, std::vector<UiObject*>& sto
     if (!object.ActiveSelf()) return;
     if (object.Has(UI_SELECTABLES)) {
         const UiRect& rect = object.ScreenRect();
-        if (input.HitTest({rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f}) == &object) stops.push_back(&object);
+        const Vector2 centre{rect.x + rect.width / 2.0f, rect.y + rect.height / 2.0f};
+        if (input.HitTest(centre) == &object) stops.push_back(&object);
     }
     for (std::size_t i = 0; i < object.ChildCount(); ++i) Collect(object.Child(i), input, stops);
 }

@@ -22,7 +22,9 @@ constexpr std::string_view kMenu = R"(
     <Object name="Bottom" anchor="0.5 0" pivot="0.5 0" sizeDelta="400 100"><Image/><Button/></Object>
     <Object name="Right" anchor="0.75 1" pivot="0.5 1" sizeDelta="300 100"><Image/><Button/></Object>
     <Object name="Middle" anchor="0.5 0.7" sizeDelta="400 100"><Image/><Button/></Object>
-    <Object name="Left" anchor="0.25 1" pivot="0.5 1" anchoredPosition="0 -20" sizeDelta="300 100"><Image/><Button/></Object>
+    <Object name="Left" anchor="0.25 1" pivot="0.5 1" anchoredPosition="0 -20" sizeDelta="300 100">
+      <Image/><Button/>
+    </Object>
     <Object name="Name" anchor="0.5 0.3" sizeDelta="400 80">
       <Image/>
       <InputField/>

@@ -191,7 +191,8 @@ TEST_F(InputTest, AnInjectedStrokeHoldsShiftAroundTheKeyAndTypesWhatTheKeyTypes)
     Frame();
     EXPECT_TRUE(mInput.GetKeyUp(Key::R));
     EXPECT_FALSE(mInput.GetKey(Key::Shift));
-    for (const auto& [name, key] : {std::pair{"tab", Key::Tab}, std::pair{"enter", Key::Enter}, std::pair{"6", Key::Digit6}})
+    for (const auto& [name, key] :
+         {std::pair{"tab", Key::Tab}, std::pair{"enter", Key::Enter}, std::pair{"6", Key::Digit6}})
         EXPECT_EQ(KeyFromName(name), key) << name;
     EXPECT_EQ(KeyFromName("escape"), std::nullopt);
 }
