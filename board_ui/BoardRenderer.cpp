@@ -83,7 +83,7 @@ void BoardRenderer::AimWithKeys() {
         mTargetCol = std::clamp(mTargetCol + dCol, 0, last);
     }
     // Enter and Space press the button the focus rests on, if any; otherwise they fire.
-    if (focus.OnStop() || !(input.GetKeyDown(Key::Enter) || input.GetKeyDown(Key::Space))) return;
+    if (!(input.GetKeyDown(Key::Enter) || input.GetKeyDown(Key::Space)) || focus.OnStop()) return;
     pressed(Key::Enter);
     pressed(Key::Space);
     focus.TakeKeyboard();

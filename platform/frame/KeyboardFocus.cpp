@@ -20,14 +20,14 @@ Vector2 Centre(const UiRect& rect) { return {rect.x + rect.width / 2.0f, rect.y 
 template <class Stop>
 void SortInReadingOrder(std::vector<Stop>& stops) {
     std::stable_sort(stops.begin(), stops.end(),
-                     [](const Stop& a, const Stop& b) { return Centre(a.rect).y < Centre(b.rect).y; });
+                     [](const Stop& a, const Stop& b) { return Centre(a.place).y < Centre(b.place).y; });
     for (std::size_t first = 0; first < stops.size();) {
-        const UiRect& head = stops[first].rect;
+        const UiRect& head = stops[first].place;
         std::size_t end = first + 1;
-        while (end < stops.size() && Centre(stops[end].rect).y <= head.y + head.height) ++end;
+        while (end < stops.size() && Centre(stops[end].place).y <= head.y + head.height) ++end;
         const auto row = stops.begin() + static_cast<std::ptrdiff_t>(first);
         std::stable_sort(row, row + static_cast<std::ptrdiff_t>(end - first),
-                         [](const Stop& a, const Stop& b) { return a.rect.x < b.rect.x; });
+                         [](const Stop& a, const Stop& b) { return a.place.x < b.place.x; });
         first = end;
     }
 }
@@ -45,10 +45,10 @@ float KeyboardFocus::OutlineWidth(const Screen& screen) {
 
 std::vector<KeyboardFocus::Stop> KeyboardFocus::Stops() const {
     std::vector<Stop> stops;
-    for (UiObject* object : mUi.Stops()) {
+    for (const UiFocus::Stop& stop : mUi.Stops()) {
         // The GUI lies over the UI: what a GUI button covers is the button's.
-        if (mGui.TakesPressAt(Centre(object->ScreenRect()))) continue;
-        stops.push_back(Stop{object->Ref(), std::nullopt, object->ScreenRect(), object->Path()});
+        if (mGui.TakesPressAt(Centre(stop.object->ScreenRect()))) continue;
+        stops.push_back(Stop{stop.object->Ref(), std::nullopt, stop.place, stop.object->Path()});
     }
     for (const Gui::FocusStop& button : mGui.FocusStops())
         stops.push_back(Stop{UiRef(), button.id, button.id.rect, button.text});
@@ -100,6 +100,7 @@ void KeyboardFocus::Route(const Screen& screen) {
     const std::size_t n = stops.size();
     const std::size_t next = !at ? (forward ? 0 : n - 1) : (forward ? (*at + 1) % n : (*at + n - 1) % n);
     mFocused = stops[next];
+    if (UiObject* object = mFocused->ui.Get()) mUi.Reveal(*object);
 }
 
 void KeyboardFocus::Press(const Stop& stop) {

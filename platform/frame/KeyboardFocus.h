@@ -52,7 +52,7 @@ private:
     struct Stop {
         UiRef ui;                           // a selectable of the UI, or
         std::optional<Gui::ButtonId> gui;   // a button of the GUI
-        UiRect rect;
+        UiRect place;  // where it stands in reading order
         std::string text;
     };
 

@@ -30,6 +30,17 @@ constexpr std::string_view kMenu = R"(
       <InputField/>
       <Object name="Text"><Text/></Object>
     </Object>
+    <Object name="List" active="false" anchor="1 0" pivot="1 0" sizeDelta="200 200">
+      <ScrollView/>
+      <Object name="Viewport">
+        <Object name="Content" anchorMin="0 1" anchorMax="1 1" pivot="0.5 1">
+          <VerticalLayoutGroup stretchChildren="true" fitContent="true"/>
+          <Object name="Row1" anchorMin="0 1" anchorMax="1 1" sizeDelta="0 150"><Image/><Button/></Object>
+          <Object name="Row2" anchorMin="0 1" anchorMax="1 1" sizeDelta="0 150"><Image/><Button/></Object>
+          <Object name="Row3" anchorMin="0 1" anchorMax="1 1" sizeDelta="0 150"><Image/><Button/></Object>
+        </Object>
+      </Object>
+    </Object>
     <Object name="Dialog" active="false">
       <Image color="#00000080"/>
       <Object name="Ok" anchor="0.5 0.5" sizeDelta="200 100"><Image/><Button/></Object>
@@ -63,7 +74,7 @@ protected:
     void SetUp() override {
         const UiStatus status = LoadSceneText(scene.GetUi(), std::string(kMenu), "menu.xml");
         ASSERT_TRUE(status) << status.Error();
-        for (const char* name : {"Bottom", "Right", "Middle", "Left", "Dialog/Ok"}) {
+        for (const char* name : {"Bottom", "Right", "Middle", "Left", "Dialog/Ok", "List/Viewport/Content/Row3"}) {
             scene.GetUi().Require(std::string("Menu/Canvas/") + name).Require<UiButton>().OnClick().AddListener(
                 [this, name] { clicks.push_back(name); });
         }
@@ -177,6 +188,23 @@ TEST_F(KeyboardFocusTest, TheKeysThatTypeBelongToTheFieldBeingEdited) {
     EXPECT_EQ(scene.GetUiInput().FocusedField(), nullptr) << "Tab ends editing and moves on";
     EXPECT_EQ(Focus(), "Menu/Canvas/Bottom");
     EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(KeyboardFocusTest, RowsOutOfSightInAListAreReachedInTheirOrderAndScrolledIntoSight) {
+    scene.GetUi().Require("Menu/Canvas/List").SetActive(true);
+    Frames(1);
+    const std::string rows = "Menu/Canvas/List/Viewport/Content/Row";
+    Key(Key::Tab, true);
+    ASSERT_EQ(Focus(), rows + "3") << "the last row, out of sight, is the last stop";
+    const UiObject& row3 = scene.GetUi().Require(rows + "3");
+    EXPECT_TRUE(row3.ScreenRect().Contains({900, 790})) << "scrolled up into sight";
+    Key(Key::Enter);
+    EXPECT_EQ(clicks, std::vector<std::string>{"List/Viewport/Content/Row3"});
+    Key(Key::Tab, true);
+    Key(Key::Tab, true);
+    EXPECT_EQ(Focus(), rows + "1");
+    Key(Key::Tab, true);
+    EXPECT_EQ(Focus(), "Menu/Canvas/Bottom") << "the list stands right of the bottom button";
 }
 
 }  // namespace
