@@ -96,7 +96,7 @@ private:
         explicit Event(EventKind k, std::int64_t f = 0, Vector2 p = {}, std::string t = {})
             : kind(k), finger(f), position(p), text(std::move(t)) {}
         EventKind kind;
-        std::int64_t finger;  // finger id, or mouse button
+        std::int64_t finger;  // finger id, mouse button or key
         Vector2 position;
         std::string text;
     };
