@@ -10,8 +10,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/AutomationLobby.h"
 #include "app/CommandLine.h"
 #include "app/Json.h"
+#include "board_ui/FinishedScreen.h"
+#include "board_ui/RevealedBoards.h"
 #include "core/GameController.h"
 #include "platform/engine/Scene.h"
 #include "platform/gui/GuiDrawList.h"
@@ -58,6 +61,23 @@ std::string Ships(const std::vector<Ship>& fleet) {
                                      .Str();
     }
     return json + "]";
+}
+
+// Whether the boards are revealed after the match, and the enemy's ships they mark as not found.
+std::string Revealed(const GameController& controller) {
+    const FinishedScreen* finished = FinishedScreen::Instance();
+    const bool shown = finished && finished->BoardsShown();
+    std::string unfound = "[";
+    if (shown) {
+        const char* separator = "";
+        for (const Ship* ship : RevealedBoards::Unfound(controller.opponentShips)) {
+            unfound += separator + ("[" + std::to_string(ship->type) + "," + std::to_string(ship->row) + "," +
+                                    std::to_string(ship->col) + "," +
+                                    JsonObject::Quote(ship->Horizontal() ? "horizontal" : "vertical") + "]");
+            separator = ",";
+        }
+    }
+    return JsonObject().Add("shown", shown).AddRaw("unfound", unfound + "]").Str();
 }
 
 // What the immediate-mode GUI shows in words this frame: labels and button captions.
@@ -149,6 +169,7 @@ std::string AutomationConsole::Execute(std::string_view line, bool& quit) {
         if (command == "click") return Click(Rest(words));
         if (command == "press") return Press(Rest(words));
         if (command == "text") return Text(Rest(words));
+        if (command == "list") return List(Rest(words));
         if (command == "screenshot") return Screenshot(Rest(words));
         if (command == "state") return State();
         if (command == "quit") {
@@ -327,9 +348,11 @@ std::string AutomationConsole::State() {
         .AddRaw("opponentGrid", GridRows(gc->opponentSquareState))
         .AddRaw("ships", Ships(gc->ships))
         .AddRaw("opponentShips", Ships(gc->opponentShips))
+        .AddRaw("revealed", Revealed(*gc))
         .Add("squareSize", gc->SquareSize())
         .AddRaw("myGridOffset", Pair(gc->myGridOffsetX, gc->myGridOffsetY))
         .AddRaw("opponentGridOffset", Pair(gc->opponentGridOffsetX, gc->opponentGridOffsetY))
+        .AddRaw("lobby", LobbyStateJson(mScene))
         .AddRaw("screen", Pair(screen.width, screen.height))
         .Add("time", mScene.Time())
         .Str();
@@ -339,6 +362,12 @@ std::string AutomationConsole::Text(std::string_view path) {
     const UiResult<std::string> text = mScene.GetUi().ReadText(path);
     if (!text) return Failure(text.Error());
     return JsonObject().Add("ok", true).Add("text", text.Value()).Str();
+}
+
+std::string AutomationConsole::List(std::string_view path) {
+    const UiResult<UiObject*> list = mScene.GetUi().Locate(path);
+    if (!list) return Failure("cannot list \"" + std::string(path) + "\": " + list.Error());
+    return JsonObject().Add("ok", true).AddRaw("rows", ListRowsJson(*list.Value())).Str();
 }
 
 std::string AutomationConsole::Screenshot(const std::filesystem::path& file) {

@@ -51,6 +51,7 @@ private:
     std::string Resize(int width, int height);
     std::string State();
     std::string Text(std::string_view path);
+    std::string List(std::string_view path);
     std::string Screenshot(const std::filesystem::path& file);
 
     // Plays the injected gestures to their end, and one frame more so their effects are drawn.

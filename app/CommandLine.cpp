@@ -35,6 +35,7 @@ const char* CommandLine::Usage() {
            "       gridstrikeduels --simulate N [--seed S]\n"
            "       gridstrikeduels --simulate-multiplayer N [--clients 1|2] [--loss P] [--delay-ms D] [--duplicate P]\n"
            "                       [--seed S]\n"
+           "       gridstrikeduels --help | --version\n"
            "  (no mode)      open the game window (720x1280 unless --size says otherwise)\n"
            "  --automation   read one command per line on standard input, answer each with one JSON line\n"
            "  --headless     with --automation: no window, frames are stepped by the commands\n"
@@ -52,7 +53,9 @@ const char* CommandLine::Usage() {
            "  --data-dir DIR where the preferences and statistics are kept\n"
            "                 (default $XDG_DATA_HOME/gridstrikeduels or ~/.local/share/gridstrikeduels);\n"
            "                 a file there that is damaged or not the game's is never changed\n"
-           "  --seed S       seed of the random generator\n";
+           "  --seed S       seed of the random generator\n"
+           "  --help         print this text\n"
+           "  --version      print the name and version of the game\n";
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
@@ -67,6 +70,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         const bool hasValue = i + 1 < args.size();
         if (arg == "--help" || arg == "-h") {
             line.mode = Mode::Help;
+        } else if (arg == "--version") {
+            line.mode = Mode::Version;
         } else if (arg == "--simulate") {
             if (!hasValue || !ParseNumber(args[++i], line.simulateCount) || line.simulateCount < 0)
                 return fail("--simulate needs a count of matches (a whole number, 0 or more)");

@@ -9,7 +9,7 @@
 namespace gsd {
 
 struct CommandLine {
-    enum class Mode { Game, Automation, Simulate, SimulateMultiplayer, Help };
+    enum class Mode { Game, Automation, Simulate, SimulateMultiplayer, Help, Version };
 
     Mode mode = Mode::Game;
     int simulateCount = 0;

@@ -1,22 +1,33 @@
 #include "app/GameScene.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "board_ui/BoardRenderer.h"
+#include "board_ui/CameraController.h"
 #include "board_ui/FinishedScreen.h"
+#include "board_ui/FireworkSpawner.h"
 #include "board_ui/GameSetupUI.h"
 #include "board_ui/GameUI.h"
 #include "board_ui/MultiplayerGameSetupUI.h"
 #include "core/GameController.h"
+#include "lobby/wifip2p/WifiP2pUI.h"
+#include "multiplayer/Chat.h"
+#include "multiplayer/ColorPicker.h"
+#include "multiplayer/Multiplayer.h"
+#include "multiplayer/MultiplayerCommunication.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
 #include "platform/plugins/wifip2p/LanWifiP2pFactory.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/settings/BuildSettings.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSceneLoader.h"
+#include "services/Analytics.h"
 #include "shell/EventHandler.h"
 #include "shell/GameManager.h"
+#include "shell/GameVariantUI.h"
 #include "shell/MainMenuUI.h"
 #include "shell/NoInternetConnectionUI.h"
 #include "shell/QuitGameUI.h"
@@ -24,6 +35,7 @@
 #include "shell/StatisticsUI.h"
 #include "shell/Toast.h"
 #include "shell/UIController.h"
+#include "transport/wifip2p/WifiP2p.h"
 
 namespace gsd {
 
@@ -37,16 +49,32 @@ BuildSettings ReadSettings(const std::filesystem::path& file) {
     }
 }
 
+// The game's canvas first: the match's dialogs and the chat of the other files draw over it.
+UiStatus LoadGameScene(UiTree& tree, const std::filesystem::path& folder) {
+    const std::filesystem::path canvas = folder / "ui.xml";
+    if (UiStatus loaded = LoadSceneFile(tree, canvas); !loaded) return loaded;
+    std::error_code error;
+    std::vector<std::filesystem::path> overlays;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file() && it->path().extension() == ".xml" && it->path() != canvas)
+            overlays.push_back(it->path());
+    if (error) return UiStatus::Failure(folder.string() + ": cannot list the scene folder: " + error.message());
+    std::sort(overlays.begin(), overlays.end());
+    for (const std::filesystem::path& file : overlays)
+        if (UiStatus loaded = LoadSceneFile(tree, file); !loaded) return loaded;
+    return UiStatus::Ok();
+}
+
+Analytics::Options AnalyticsOptions(const BuildSettings& settings, const std::filesystem::path& dataDirectory) {
+    return {settings.analyticsEndpoint, settings.analyticsSiteId, dataDirectory / Analytics::QUEUE_FILE_NAME,
+            settings.webRequestTimeLimitSeconds};
+}
+
 TextureArray Themed(TextureLibrary& textures, const std::string& name) {
     return {&textures.Require(name + "_normal"), &textures.Require(name + "_white")};
 }
 
 }  // namespace
-
-std::filesystem::path DefaultAssetRoot() {
-    if (const char* root = std::getenv("GSD_ASSET_DIR"); root && *root) return root;
-    return GSD_SOURCE_ASSET_DIR;
-}
 
 GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures(mAssetRoot / "pictures") {
     const BuildSettings settings = ReadSettings(mAssetRoot / "settings.conf");
@@ -70,10 +98,11 @@ GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures
     store.SetFailureHandler([scene](const std::string& message) { scene->Log().Write(LogType::Error, message); });
 
     Scene::Activation active(*mScene);
-    if (const UiStatus loaded = LoadSceneDirectory(mScene->GetUi(), mAssetRoot / "scene"); !loaded)
+    if (const UiStatus loaded = LoadGameScene(mScene->GetUi(), mAssetRoot / "scene"); !loaded)
         throw std::runtime_error("scene: " + loaded.Error());
     try {
         AddComponents(settings);
+        mScene->AddComponent<Analytics>(AnalyticsOptions(settings, ResolveDataDirectory(dataSources).path));
     } catch (const UiMissingObject& e) {
         throw std::runtime_error(std::string("broken scene: ") + e.what());
     }
@@ -119,10 +148,35 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<MultiplayerGameSetupUI>(ui);
     scene.AddComponent<GameUI>(ui);
     scene.AddComponent<FinishedScreen>().transpTex = &mTextures.Require("result_overlay");
+    AddEffects();
     scene.AddComponent<StatisticsUI>(ui);
     scene.AddComponent<QuitGameUI>(ui);
     scene.AddComponent<QuitToMainMenuUI>(ui);
     scene.AddComponent<NoInternetConnectionUI>(ui);
+
+    // Multiplayer: the match, its delivery layer, chat and colours, the Wi-Fi bridge and its lobby.
+    UiTree& tree = scene.GetUi();
+    scene.AddComponent<MultiplayerCommunication>();
+    scene.AddComponent<Multiplayer>(tree.Require("MultiplayerUI"), tree);
+    auto& chat = scene.AddComponent<Chat>(tree.Require("ChatUI"), tree);
+    chat.messageSprite = "icon_chat";
+    chat.closeSprite = "icon_close";
+    scene.AddComponent<MultiplayerColorPicker>(tree.Require("ChatUI"));
+    scene.AddComponent<WifiP2p>(mPlugins);
+    scene.AddComponent<WifiP2pUI>(ui, tree);
+    scene.AddComponent<GameVariantUI>(ui);
+}
+
+// The world camera with its pan and zoom, and the fireworks of a win seen through it: the bursts
+// fill the upper half of the screen, above the outcome.
+void GameScene::AddEffects() {
+    Scene& scene = *mScene;
+    auto& camera = scene.AddComponent<Camera>();
+    auto& cameraController = scene.AddComponent<CameraController>(camera);
+    camera.orthographicSize = cameraController.cameraStartOrthographicSize;
+    auto& fireworks = scene.AddComponent<FireworkSpawner>();
+    fireworks.sparkTex = &mTextures.Require("spark");
+    fireworks.position = {0.0f, 0.5f * cameraController.cameraStartOrthographicSize, 0.0f};
 }
 
 }  // namespace gsd

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/AssetRoot.h"
 #include "platform/assets/TextureLibrary.h"
 #include "platform/engine/Scene.h"
 #include "platform/plugins/PluginRegistry.h"
@@ -13,12 +14,9 @@ namespace gsd {
 
 struct BuildSettings;
 
-// Where the game's files are: the asset folder of the build, unless GSD_ASSET_DIR says otherwise.
-std::filesystem::path DefaultAssetRoot();
-
-// One running game: the scene with every component of the single-player game, its panels loaded
-// from the scene files, its pictures, settings, preference store and plugins (the local-network
-// plugin as Wi-Fi Direct).
+// One running game: the scene with every component of the game, single-player and multiplayer, its
+// panels loaded from the scene files, its pictures, settings, preference store and plugins (the
+// local-network plugin as Wi-Fi Direct).
 class GameScene {
 public:
     struct Options {
@@ -45,6 +43,7 @@ public:
 
 private:
     void AddComponents(const BuildSettings& settings);
+    void AddEffects();
 
     std::filesystem::path mAssetRoot;
     TextureLibrary mTextures;

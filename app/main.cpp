@@ -14,6 +14,7 @@
 #include "platform/sdl/SdlOffscreen.h"
 #include "platform/sdl/SdlSystem.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/system/ApplicationInfo.h"
 
 namespace {
 
@@ -105,6 +106,10 @@ int main(int argc, char** argv) {
         switch (line.mode) {
             case CommandLine::Mode::Help:
                 std::fputs(CommandLine::Usage(), stdout);
+                return 0;
+            case CommandLine::Mode::Version:
+                std::printf("%s %s\n", gsd::ApplicationInfo::Current().productName.c_str(),
+                            gsd::ApplicationInfo::Current().version.c_str());
                 return 0;
             case CommandLine::Mode::Simulate:
                 std::puts(gsd::FormatMatchLine(gsd::SimulateMatches(line.simulateCount, line.seed.value_or(1))).c_str());

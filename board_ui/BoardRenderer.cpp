@@ -243,21 +243,22 @@ void BoardRenderer::DrawOpponentGrid() {
     if (!myTurn) SetMode(Mode::Active);
 }
 
-bool BoardRenderer::DrawSquare(const SquareGrid& squareState, int row, int col, int s, int xOffset, int yOffset) {
+const GuiStyle& BoardRenderer::StyleForSquare(int code) const {
     const bool white = mController.Theme() == GameController::GameTheme::White;
-    const GuiStyle* style = &squareStyle;
-    if (!mController.QuitDialogShown()) {
-        switch (squareState(row, col)) {
-            case GameController::SQUARE_EMPTY: style = &targetStyle; break;
-            case GameController::SQUARE_HIT: style = &hitStyle; break;
-            case GameController::SQUARE_MISS: style = white ? &missWhiteStyle : &missStyle; break;
-            case GameController::SQUARE_MISS_2: style = white ? &miss2WhiteStyle : &missStyle; break;
-            case GameController::SQUARE_DESTROYED: style = &destroyedStyle; break;
-            case GameController::SQUARE_HIGHLIGHT: style = &highlightStyle; break;
-            default: break;
-        }
+    switch (code) {
+        case GameController::SQUARE_EMPTY: return targetStyle;
+        case GameController::SQUARE_HIT: return hitStyle;
+        case GameController::SQUARE_MISS: return white ? missWhiteStyle : missStyle;
+        case GameController::SQUARE_MISS_2: return white ? miss2WhiteStyle : missStyle;
+        case GameController::SQUARE_DESTROYED: return destroyedStyle;
+        case GameController::SQUARE_HIGHLIGHT: return highlightStyle;
+        default: return squareStyle;
     }
-    return TheGui().Button(Rect(xOffset + col * s, yOffset + row * s, s, s), "", *style);
+}
+
+bool BoardRenderer::DrawSquare(const SquareGrid& squareState, int row, int col, int s, int xOffset, int yOffset) {
+    const GuiStyle& style = mController.QuitDialogShown() ? squareStyle : StyleForSquare(squareState(row, col));
+    return TheGui().Button(Rect(xOffset + col * s, yOffset + row * s, s, s), "", style);
 }
 
 void BoardRenderer::DrawRemainingShips() {

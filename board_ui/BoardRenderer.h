@@ -47,6 +47,8 @@ public:
     void OnGUI() override;
     void DrawMyGrid();
     void DrawOpponentGrid();
+    // The look of a square with that code; an empty one shows the target while the pointer is over it.
+    const GuiStyle& StyleForSquare(int code) const;
     // An empty-text button in the square's style; true when pressed.
     bool DrawSquare(const SquareGrid& squareState, int row, int col, int s, int xOffset, int yOffset);
     void DrawRemainingShips();

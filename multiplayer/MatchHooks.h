@@ -74,6 +74,8 @@ public:
     virtual void HostRenameParticipant(const std::string& /*oldName*/, const std::string& /*name*/) {}
     virtual void ClientRenameParticipant(const std::string& /*oldName*/, const std::string& /*name*/) {}
     virtual void SetGameVariantChangeActive(bool /*value*/) {}
+    // The match's game variant changed (chosen by the host, or told by it): the variant line shows it.
+    virtual void ShowGameVariant(int /*variant*/) {}
 };
 
 template <MultiplayerMatch::Technology T>
@@ -126,6 +128,8 @@ class GameVariantScreen {
 public:
     virtual ~GameVariantScreen() = default;
     virtual void Show() = 0;
+    // The name the screen gives the variant of that number; empty for a number it does not offer.
+    virtual std::string GetVariantName(int variant) const = 0;
 };
 
 // Opens the game's page in the application store.

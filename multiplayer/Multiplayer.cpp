@@ -555,7 +555,17 @@ void Multiplayer::ChangeGameVariant() {
     if (auto* screen = GetScene().Find<GameVariantScreen>()) screen->Show();
 }
 
-void Multiplayer::OnChangeGameVariant(int /*gameVariant*/) {}
+// The host's choice: the board keeps it, the lobby shows it, and the clients that joined hear it
+// (a newcomer gets it with the host's greeting).
+void Multiplayer::OnChangeGameVariant(int gameVariant) {
+    if (auto* game = GetScene().Find<GameController>()) game->SetGameVariant(gameVariant);
+    if (MatchLobby* lobby = FindMatchLobby(GetScene(), technology)) lobby->ShowGameVariant(gameVariant);
+    if (communicationRole != CommunicationRole::Server || state != State::MatchSetup || mConnectedParticipantsCount == 0)
+        return;
+    if (auto* communication = GetScene().Find<MultiplayerCommunication>())
+        communication->SendMessageToAll(MessageKeys::TYPE_GAME_VARIANT,
+                                        {{MessageKeys::GAME_VARIANT, std::to_string(gameVariant)}});
+}
 
 void Multiplayer::ChangeGameRules() {}
 

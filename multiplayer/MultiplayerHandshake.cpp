@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/GameController.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerCommunication.h"
 #include "multiplayer/ReceivedMessage.h"
@@ -67,7 +68,9 @@ void Multiplayer::InformAfterNewConnect(const std::string& participantId) {
         }
         communication->SendMessage(participantId, MessageKeys::TYPE_PARTICIPANTS_INFO, list);
     }
-    communication->SendMessage(participantId, MessageKeys::TYPE_GAME_VARIANT);
+    const GameController* game = GetScene().Find<GameController>();
+    communication->SendMessage(participantId, MessageKeys::TYPE_GAME_VARIANT,
+                               {{MessageKeys::GAME_VARIANT, std::to_string(game ? game->GameVariant() : 0)}});
     communication->SendMessage(participantId, MessageKeys::TYPE_GAME_RULES, GetGameRulesData());
 }
 

@@ -70,7 +70,8 @@ public:
             case Keys::TYPE_APP_VERSION: AppVersion(); break;
             case Keys::TYPE_SHIPS_PLACEMENT: ShipsPlacement(); break;
             case Keys::TYPE_SHOT_ON_POSITION: ShotOnPosition(); break;
-            default: break;  // the colours, the variant and the rules mean nothing here
+            case Keys::TYPE_GAME_VARIANT: GameVariant(); break;
+            default: break;  // the colours and the rules mean nothing here
         }
     }
 
@@ -100,12 +101,14 @@ private:
         Drop(PROCESSING, "participant-is-not-author;\r\nauthor-" + *mAuthor + ";message-" + mText, false);
         return false;
     }
-    // The fleet and the shots of the match come from the participant holding the opponent's slot:
-    // a watching client or a stranger moves no ship and fires no shot.
+    // The fleet and the shots of the match come from the other participant holding a slot: a
+    // watching client or a stranger moves no ship and fires no shot. The slot numbers themselves
+    // are not compared: a rematch hands the first move to the loser by swapping the board's player
+    // numbers, not the participants' slots.
     bool FromOpponent(const char* what) const {
         if (!mAuthor || !mGame) return true;
         const MultiplayerParticipant* author = mMatch.GetParticipant(*mAuthor);
-        if (author && author->selectedPlayerId == mGame->OpponentPlayer()) return true;
+        if (author && author != mMatch.MyParticipant() && author->selectedPlayerId > 0) return true;
         Drop(PROCESSING, std::string(what) + "-not-from-opponent;\r\nauthor-" + *mAuthor, false);
         return false;
     }
@@ -283,6 +286,16 @@ private:
             mMatch.ShowDifferentAppVersionPanel(name, true);
         else if (!Prefs::Load(Multiplayer::PREF_APP_VERSION_IGNORE_DIALOG, false))
             mMatch.ShowDifferentAppVersionPanel(name, false);
+    }
+
+    // The host's variant; a text without one (an older host) leaves the client's as it is.
+    void GameVariant() const {
+        if (mMatch.communicationRole != Role::Client || !FromHost()) return;
+        const std::optional<std::string_view> text = mMessage.First(Keys::GAME_VARIANT);
+        if (!text) return;
+        const std::optional<int> variant = ParseInt32(*text);
+        if (!variant) return Drop(PROCESSING, "GameVariant-parse-error;\r\nmessage-" + mText, false);
+        mMatch.OnChangeGameVariant(*variant);
     }
 
     void ShipsPlacement() const {

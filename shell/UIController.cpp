@@ -1,16 +1,19 @@
 #include "shell/UIController.h"
 
+#include "board_ui/FinishedScreen.h"
 #include "board_ui/GameSetupUI.h"
 #include "board_ui/MultiplayerGameSetupUI.h"
 #include "board_ui/ScreenUtil.h"
 #include "core/GameController.h"
 #include "core/MatchPorts.h"
+#include "lobby/wifip2p/WifiP2pUI.h"
 #include "multiplayer/Chat.h"
 #include "multiplayer/Multiplayer.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiLayoutComponents.h"
 #include "platform/ui/UiObject.h"
 #include "shell/EventHandler.h"
+#include "shell/GameVariantUI.h"
 #include "shell/MainMenuUI.h"
 #include "shell/PanelLookup.h"
 #include "shell/QuitGameUI.h"
@@ -123,6 +126,10 @@ void UIController::GoToMenu() {
 // The first check that applies acts. Screens this build lacks have their place in the order
 // marked where they belong.
 void UIController::OnBackButtonClicked() {
+    if (auto* finished = FinishedScreen::Instance(); finished && finished->BoardsShown()) {
+        finished->HideBoards();
+        return;
+    }
     auto* quitToMenu = QuitToMainMenuUI::Instance();
     if (ScreenActive(quitToMenu)) {
         quitToMenu->Hide();
@@ -132,7 +139,10 @@ void UIController::OnBackButtonClicked() {
         GoToMenu();
         return;
     }
-    // Here: the game variant screen.
+    if (auto* variants = GameVariantUI::Instance(); ScreenActive(variants)) {
+        variants->WalkBack();
+        return;
+    }
     if (ScreenActive(MultiplayerGameSetupUI::Instance())) {
         if (quitToMenu) quitToMenu->Show();
         return;
@@ -158,7 +168,11 @@ void UIController::OnBackButtonClicked() {
         quitGame->Hide();
         return;
     }
-    // Here: the Bluetooth and Wi-Fi lobbies.
+    // Here: the Bluetooth lobby.
+    if (auto* wifi = WifiP2pUI::Instance(); ScreenActive(wifi)) {
+        wifi->WalkBack();
+        return;
+    }
     // A dialog of the match waits for its own answer.
     if (const Multiplayer* match = Multiplayer::Instance();
         match && (match->connectionProblemPanel.ActiveInHierarchy() ||

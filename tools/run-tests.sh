@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests, runs the
 # multiplayer and app tests again under ThreadSanitizer, checks that the optimised game and the
-# benchmarks build, and fuzzes what a peer can send for a bounded time (multiplayer texts, and the
-# local network's frames and datagrams).
+# benchmarks build, packs the game as a Debian package and runs it unpacked, and fuzzes what a peer can
+# send for a bounded time (multiplayer texts, and the local network's frames and datagrams).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-deps.sh
@@ -15,13 +15,18 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 # ThreadSanitizer on the programs where transport threads hand texts to the frame loop.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGSD_TSAN=ON -DGSD_BUILD_BENCH=OFF >/dev/null
-cmake --build build/tsan -j "$jobs" --target gsd_multiplayer_tests gsd_app_tests
+cmake --build build/tsan -j "$jobs" --target gsd_multiplayer_tests gsd_lobby_tests gsd_app_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-  -R '^gsd_(multiplayer|app)_tests$'
+  -R '^gsd_(multiplayer|lobby|app)_tests$'
 
 # The optimised build has warnings of its own.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DGSD_BUILD_TESTS=OFF >/dev/null
 cmake --build build/release -j "$jobs"
+
+# The Debian package of the optimised build, unpacked and run from a temporary root.
+rm -f build/release/gridstrikeduels_*.deb
+(cd build/release && cpack -G DEB >/dev/null)
+tools/check-package.sh build/release/gridstrikeduels_*.deb
 
 # libFuzzer on what a peer controls, each for a bounded time: fuzz TARGET SECONDS MAX_LEN DICT SEEDS.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGSD_FUZZ=ON \

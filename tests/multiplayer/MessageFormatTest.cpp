@@ -361,7 +361,7 @@ TEST_F(SentWireText, HandshakeAndGameTextsHaveTheirWireLayout) {
         {"H1", "C2", 1, "<m><_i>0</_i><_t>1</_t><pi>H1</pi><pn>Tom</pn><plmi>#</plmi><ypi>C2</ypi><_mt>C2</_mt></m>"},
         {"H1", "C2", 13, "<m><_i>0</_i><_t>13</_t><pi>C1</pi><pn>Anna</pn><plmi>#</plmi><pi>C2</pi><pn>Ben</pn>"
                          "<plmi>#</plmi><_mt>C2</_mt></m>"},
-        {"H1", "C2", 33, "<m><_i>0</_i><_t>33</_t><_mt>C2</_mt></m>"},
+        {"H1", "C2", 33, "<m><_i>0</_i><_t>33</_t><gv>0</gv><_mt>C2</_mt></m>"},  // the host's variant
         {"H1", "C2", 34, "<m><_i>0</_i><_t>34</_t><_mt>C2</_mt></m>"},
         {"H1", "C2", 18, "<m><_i>0</_i><_t>18</_t><pi>H1</pi><a>com.example.gridstrike</a><av>1.4</av>"
                          "<_mt>C2</_mt></m>"},

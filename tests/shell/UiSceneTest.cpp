@@ -49,6 +49,39 @@ constexpr Required kRequired[] = {
     // Statistics.
     {"StatisticsPanel/BackButton", Kind::Button},
     {"StatisticsPanel/ScrollView", Kind::Object},
+    // The Wi-Fi lobby.
+    {"WifiP2pPanel/BackButton", Kind::Button},
+    {"WifiP2pPanel/Menu/HostButton", Kind::Button},
+    {"WifiP2pPanel/Menu/ClientButton", Kind::Button},
+    {"WifiP2pPanel/ScanPanel/Dialog/Title", Kind::Text},
+    {"WifiP2pPanel/ScanPanel/Dialog/FoundDevices", Kind::Text},
+    {"WifiP2pPanel/ScanPanel/Dialog/ScanSpinner", Kind::Image},
+    {"WifiP2pPanel/ScanPanel/Dialog/Buttons/NegativeButton", Kind::Button},
+    {"WifiP2pPanel/ScanPanel/Dialog/Buttons/PositiveButton", Kind::Button},
+    {"WifiP2pPanel/HostPanel/Dialog/Title", Kind::Text},
+    {"WifiP2pPanel/HostPanel/Dialog/Spinner", Kind::Image},
+    {"WifiP2pPanel/HostPanel/Dialog/ConnectedDevices", Kind::Text},
+    {"WifiP2pPanel/HostPanel/Dialog/GameVariantText", Kind::Text},
+    {"WifiP2pPanel/HostPanel/Dialog/GameVariantChange/Button", Kind::Button},
+    {"WifiP2pPanel/HostPanel/Dialog/Buttons/NegativeButton", Kind::Button},
+    {"WifiP2pPanel/HostPanel/Dialog/Buttons/PositiveButton", Kind::Button},
+    {"WifiP2pPanel/ClientPanel/Dialog/ConnectedDevices", Kind::Text},
+    {"WifiP2pPanel/ClientPanel/Dialog/GameVariantText", Kind::Text},
+    {"WifiP2pPanel/ClientPanel/Dialog/Buttons/NegativeButton", Kind::Button},
+    {"WifiP2pPanel/InfoPanel/Dialog/Text", Kind::Text},
+    {"WifiP2pPanel/InfoPanel/Dialog/CancelButton", Kind::Button},
+    {"WifiP2pPanel/ProblemPanel/Dialog/Buttons/NegativeButton", Kind::Button},
+    {"WifiP2pPanel/ProblemPanel/Dialog/Buttons/PositiveButton", Kind::Button},
+    // The game variant screen.
+    {"GameVariantsPanel/BackButton", Kind::Button},
+    {"GameVariantsPanel/LoadGameButton", Kind::Button},
+    {"GameVariantsPanel/Main/Header", Kind::Text},
+    {"GameVariantsPanel/Main/Variants/Variant11", Kind::Button},
+    {"GameVariantsPanel/Main/Variants/CustomGame", Kind::Button},
+    {"GameVariantsPanel/CustomGame/Board/Variants/Board1", Kind::Button},
+    {"GameVariantsPanel/CustomGame/Dice/Variants/Dice1", Kind::Button},
+    {"GameVariantsPanel/CustomGame/Options/DoneButton", Kind::Button},
+    {"GameVariantsPanel/CustomGame/Options/ScrollView", Kind::Object},
     // Dialogs.
     {"QuitGamePanel/Dialog/Buttons/NegativeButton", Kind::Button},
     {"QuitGamePanel/Dialog/Buttons/PositiveButton", Kind::Button},
@@ -104,8 +137,8 @@ TEST_F(UiSceneTest, EveryPathTheScreensUseExistsWithItsComponent) {
 
 TEST_F(UiSceneTest, EveryScreenFindsItsPanelAndOnlyTheMainMenuShowsAtStart) {
     CreateScene();
-    for (const char* panel : {"GameSetupPanel", "GamePanel", "StatisticsPanel", "QuitGamePanel",
-                              "QuitToMainMenuPanel", "NoInternetConnectionPanel", "ToastPanel"}) {
+    for (const char* panel : {"GameSetupPanel", "GamePanel", "StatisticsPanel", "WifiP2pPanel", "GameVariantsPanel",
+                              "QuitGamePanel", "QuitToMainMenuPanel", "NoInternetConnectionPanel", "ToastPanel"}) {
         EXPECT_FALSE(Canvas().Require(panel).ActiveSelf()) << panel << " starts active";
     }
     EXPECT_NO_THROW(AddScreens());
@@ -120,7 +153,8 @@ TEST_F(UiSceneTest, DialogsAndTheToastDrawAfterEveryFullScreenPanel) {
     CreateScene();
     const auto index = [&](const char* name) { return Canvas().Require(name).SiblingIndex(); };
     EXPECT_EQ(index("BgPanel"), 0u);
-    for (const char* screen : {"MainMenuPanel", "GameSetupPanel", "GamePanel", "StatisticsPanel"}) {
+    for (const char* screen : {"MainMenuPanel", "GameSetupPanel", "GamePanel", "StatisticsPanel", "WifiP2pPanel",
+                               "GameVariantsPanel"}) {
         for (const char* dialog : {"QuitGamePanel", "QuitToMainMenuPanel", "NoInternetConnectionPanel"})
             EXPECT_LT(index(screen), index(dialog)) << screen << " / " << dialog;
     }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws every picture and synthesises every sound of the game into assets/.
+"""Draws every picture and synthesises every sound of the game, and its desktop icons, into assets/.
 
     python3 tools/assets/generate.py [--out DIR] [--jobs N] [NAME ...]
 
@@ -23,6 +23,7 @@ from themes import NORMAL, WHITE  # noqa: E402
 
 PORTRAIT = (720, 1280)
 LANDSCAPE = (1280, 720)
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)  # the hicolor theme's usual application icon sizes
 
 
 def _pictures():
@@ -48,7 +49,19 @@ def _pictures():
     jobs['button_pressed.png'] = (ui.button, (True,))
     jobs['panel.png'] = (ui.panel, ())
     jobs['result_overlay.png'] = (ui.overlay, ())
+    jobs['spark.png'] = (ui.spark, ())
     return {os.path.join('pictures', k): v for k, v in jobs.items()}
+
+
+def _app_icon_at(size):
+    icon = ui.app_icon()
+    return icon if icon.width == size else icon.downscaled(size, size)
+
+
+def _desktop_icons():
+    """The application icon in the hicolor theme's layout, installed for the desktop's menus."""
+    return {os.path.join('icons', 'hicolor', '%dx%d' % (n, n), 'apps', 'gridstrikeduels.png'): (_app_icon_at, (n,))
+            for n in ICON_SIZES}
 
 
 def _sounds():
@@ -60,6 +73,7 @@ def _sounds():
 def _make(item):
     out_dir, rel, (fn, args) = item
     path = os.path.join(out_dir, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     result = fn(*args)
     if rel.endswith('.wav'):
         sounds.save(path, result)
@@ -76,13 +90,11 @@ def main():
     parser.add_argument('names', nargs='*')
     args = parser.parse_args()
 
-    jobs = {**_pictures(), **_sounds()}
+    jobs = {**_pictures(), **_desktop_icons(), **_sounds()}
     selected = [(args.out, rel, job) for rel, job in sorted(jobs.items())
                 if not args.names or any(n in rel for n in args.names)]
     if not selected:
         parser.error('no file matches ' + ' '.join(args.names))
-    for sub in ('pictures', 'sounds'):
-        os.makedirs(os.path.join(args.out, sub), exist_ok=True)
     with ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         for rel, size in pool.map(_make, selected):
             print('%8d  %s' % (size, rel))

@@ -410,6 +410,15 @@ class Canvas:
                 out.r[t], out.g[t], out.b[t], out.a[t] = self.r[s], self.g[s], self.b[s], self.a[s]
         return out
 
+    def downscaled(self, width, height):
+        """The canvas shrunk to width x height, each new pixel the area-weighted mean of those it covers."""
+        rows = [_shrink_line(channel, self.width, self.height, width) for channel in (self.r, self.g, self.b, self.a)]
+        out = Canvas(width, height)
+        for name, row_major in zip('rgba', rows):
+            columns = _shrink_line(_transposed(row_major, width, self.height), self.height, width, height)
+            setattr(out, name, _transposed(columns, height, width))
+        return out
+
     def png_bytes(self):
         raw = bytearray()
         w = self.width
@@ -432,6 +441,24 @@ class Canvas:
     def save(self, path):
         with open(path, 'wb') as f:
             f.write(self.png_bytes())
+
+
+def _shrink_line(values, n, lines, m):
+    """Each of `lines` rows of n values averaged down to m values by exact overlap."""
+    step = n / m
+    weights = []
+    for k in range(m):
+        lo, hi = k * step, (k + 1) * step
+        weights.append([(i, (min(hi, i + 1) - max(lo, i)) / step) for i in range(int(lo), min(n, math.ceil(hi)))])
+    out = []
+    for line in range(lines):
+        base = line * n
+        out.extend(sum(values[base + i] * w for i, w in taps) for taps in weights)
+    return out
+
+
+def _transposed(values, width, height):
+    return [values[j * width + i] for i in range(width) for j in range(height)]
 
 
 def _byte(v):

@@ -1,4 +1,4 @@
-"""Interface pictures: menu icons, the application icon, backgrounds, plates and the result overlay."""
+"""Interface pictures: menu icons, the application icon, backgrounds, plates, the result overlay and the spark."""
 
 import math
 import random
@@ -242,6 +242,15 @@ def overlay():
     size = 128
     c = Canvas(size, size)
     c.fill_all(radial(64, 64, 90, [(0.0, hx('f7fbff', 0.84)), (1.0, hx('e3edf5', 0.72))]))
+    return c
+
+
+def spark():
+    """A firework particle: a white glow with a bright core, tinted by the particle's colour."""
+    size = 32
+    c = Canvas(size, size)
+    c.fill(circle(16, 16, 16), radial(16, 16, 16, [(0.0, (1.0, 1.0, 1.0, 1.0)), (0.25, (1.0, 1.0, 1.0, 0.95)),
+                                                  (0.6, (1.0, 1.0, 1.0, 0.35)), (1.0, (1.0, 1.0, 1.0, 0.0))]))
     return c
 
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/engine/Scene.h"
 #include "platform/gui/Gui.h"
 #include "platform/sdl/SdlAudio.h"
@@ -255,7 +257,8 @@ TEST_F(SdlWindowTest, TheWindowShapeSetsTheScreenAndAPostWakesTheIdleLoop) {
     poster.join();
     EXPECT_TRUE(probe.posted) << "the post ran in the frame it woke";
 
-    const auto png = std::filesystem::temp_directory_path() / "gsd-window-shot.png";
+    // Named after the process: test programs may run side by side.
+    const auto png = std::filesystem::temp_directory_path() / ("gsd-window-shot-" + std::to_string(getpid()) + ".png");
     std::string error;
     ASSERT_TRUE(window.SaveScreenshot(png, error)) << error;
     EXPECT_EQ(PngPicture(png).Width(), 900);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace gsd {
+
+class Scene;
+class UiObject;
+
+// What the automation console reads of lists and lobbies.
+
+// The active children of a list, in order: [{"name":…,"text":…},…], the text being the child's own
+// or the first below it (a device button's caption, a player row's name), tags kept.
+std::string ListRowsJson(const UiObject& list);
+
+// The Wi-Fi lobby: {"shown":…,"subPanel":…,"title":…,"listTitle":…,"rows":[…],"info":…,"problem":…,
+// "gameVariants":…}; the sub-panel is "" while the menu shows alone, the info text "" while the
+// information panel is closed; {"shown":false} without a lobby.
+std::string LobbyStateJson(Scene& scene);
+
+}  // namespace gsd
