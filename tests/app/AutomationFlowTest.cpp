@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -50,6 +51,10 @@ public:
     void Expect(const std::string& command) {
         const std::string answer = Run(command);
         ASSERT_EQ(answer.rfind("{\"ok\":true", 0), 0u) << command << " -> " << answer;
+    }
+    const GameController& Controller() {
+        Scene::Activation active(mGame.GetScene());
+        return *GameController::Instance();
     }
 
 private:
@@ -188,6 +193,64 @@ TEST(AutomationFlowTest, AfterALostMatchShowBoardsRevealsTheEnemyShipsNeverSunk)
     EXPECT_TRUE(Has(state, "Show boards")) << "Back returns to the result";
     game.Expect("key back");
     EXPECT_TRUE(Has(game.Run("state"), "\"activePanel\":\"MainMenuPanel\"")) << "then to the menu, as before";
+}
+
+// Tabs until the focus rests on the stop described so; false when a round of the screen misses it.
+bool TabTo(Game& game, const std::string& focus) {
+    for (int i = 0; i < 40; ++i) {
+        if (game.Run("state").find("\"focus\":\"" + focus + "\"") != std::string::npos) return true;
+        game.Expect("key tab");
+    }
+    return false;
+}
+
+TEST(AutomationFlowTest, AWholeMatchPlayedByKeysAlone) {
+    DataDirectory data;
+    Game game(data.Path());
+    ASSERT_TRUE(TabTo(game, "UI/Canvas/MainMenuPanel/Menu/Singleplayer"));
+    game.Expect("key enter");
+    ASSERT_TRUE(Has(game.Run("state"), "\"activePanel\":\"GameSetupPanel\""));
+
+    // The carrier upright in the lower-left corner, the others each on the first squares where it fits.
+    for (const char* key : {"1", "down", "down", "down", "down", "down", "r", "enter"})
+        game.Expect(std::string("key ") + key);
+    for (const char* ship : {"2", "3", "4", "5", "6"}) {
+        game.Expect(std::string("key ") + ship);
+        game.Expect("key enter");
+    }
+    EXPECT_TRUE(game.Controller().AllShipsPlaced());
+    const std::string placed = game.Run("state");
+    EXPECT_TRUE(Has(placed, "\"row\":5,\"col\":0,\"orientation\":\"vertical\",\"placed\":true")) << placed;
+    ASSERT_TRUE(TabTo(game, "Start"));
+    game.Expect("key enter");
+    ASSERT_TRUE(Has(game.Run("state"), "\"gameState\":\"Running\""));
+
+    // The cursor starts in the middle; it walks to each square of the enemy fleet in turn.
+    int row = 4, col = 4;
+    std::vector<std::pair<int, int>> targets;
+    for (const Ship& ship : game.Controller().opponentShips)
+        for (const Vector2& cell : ship.GetPositions(false))
+            targets.emplace_back(static_cast<int>(cell.y), static_cast<int>(cell.x));
+    for (const auto& [targetRow, targetCol] : targets) {
+        const auto myTurn = [&game] { return game.Controller().clickEnabled && game.Controller().currentPlayer == 1; };
+        for (int guard = 0; guard < 20 && !myTurn(); ++guard) game.Expect("wait 0.75");
+        for (; row < targetRow; ++row) game.Expect("key down");
+        for (; row > targetRow; --row) game.Expect("key up");
+        for (; col < targetCol; ++col) game.Expect("key right");
+        for (; col > targetCol; --col) game.Expect("key left");
+        game.Expect("key enter");
+    }
+    game.Expect("wait 2");
+    const std::string result = game.Run("state");
+    ASSERT_TRUE(Has(result, "\"gameState\":\"Ended\"")) << result;
+    EXPECT_TRUE(Has(result, "You Win!"));
+    EXPECT_EQ(game.Controller().ShotHitCount(), static_cast<int>(targets.size()));
+    EXPECT_EQ(game.Controller().ShotMissCount(), 0);
+
+    ASSERT_TRUE(TabTo(game, "Back to menu"));
+    game.Expect("key space");
+    EXPECT_TRUE(Has(game.Run("state"), "\"activePanel\":\"MainMenuPanel\""));
+    EXPECT_TRUE(Has(game.Run("key fly"), "usage: key back|tab|shift+tab"));
 }
 
 TEST(AutomationFlowTest, EverySoundOfTheMatchIsAFileOfTheAssets) {
