@@ -107,8 +107,11 @@ int main(int argc, char** argv) {
                 std::fputs(CommandLine::Usage(), stdout);
                 return 0;
             case CommandLine::Mode::Simulate:
-                std::puts(gsd::FormatMatchLine(gsd::SimulateMatches(line.simulateCount, line.seed.value_or(1))).c_str());
-                std::puts(gsd::FormatComputerLine(gsd::SimulateComputerShots(line.simulateCount, line.seed.value_or(1))).c_str());
+                std::puts(gsd::FormatMatchLine(gsd::SimulateMatches(line.simulateCount, line.seed.value_or(1), line.level))
+                              .c_str());
+                std::puts(gsd::FormatComputerLine(
+                              gsd::SimulateComputerShots(line.simulateCount, line.seed.value_or(1), line.level))
+                              .c_str());
                 return 0;
             case CommandLine::Mode::SimulateMultiplayer:
                 return gsd::RunMultiplayerSoakCommand(line);
