@@ -121,8 +121,9 @@ TEST(CommandLineTest, ReadsTheSimulationOptionsAndRefusesBadOnes) {
         {"--simulate-multiplayer", "5", "--delay-ms", "60001"}, {"--simulate", "5", "--loss", "0.1"},
         {"--clients", "2"}, {"--simulate-multiplayer", "5", "--duplicate", "1.01"},
         {"--simulate-multiplayer", "5", "--duplicate", "nan"}, {"--simulate", "5", "--duplicate", "0.1"},
-        {"--simulate", "5", "--level"}, {"--simulate", "5", "--level", "expert"}, {"--simulate", "5", "--level", "Hard"},
-        {"--simulate", "5", "--level", "1"}, {"--level", "hard"}, {"--simulate-multiplayer", "5", "--level", "hard"},
+        {"--simulate", "5", "--level"}, {"--simulate", "5", "--level", "expert"},
+        {"--simulate", "5", "--level", "Hard"}, {"--simulate", "5", "--level", "1"}, {"--level", "hard"},
+        {"--simulate-multiplayer", "5", "--level", "hard"},
     };
     for (const auto& args : bad) EXPECT_FALSE(CommandLine::Parse(args).error.empty()) << args.back();
 }
