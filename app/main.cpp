@@ -106,13 +106,14 @@ int main(int argc, char** argv) {
             case CommandLine::Mode::Help:
                 std::fputs(CommandLine::Usage(), stdout);
                 return 0;
-            case CommandLine::Mode::Simulate: {
-                const std::uint64_t seed = line.seed.value_or(1);
-                std::puts(gsd::FormatMatchLine(gsd::SimulateMatches(line.simulateCount, seed, line.level)).c_str());
-                std::puts(
-                    gsd::FormatComputerLine(gsd::SimulateComputerShots(line.simulateCount, seed, line.level)).c_str());
+            case CommandLine::Mode::Simulate:
+                std::puts(gsd::FormatMatchLine(
+                              gsd::SimulateMatches(line.simulateCount, line.seed.value_or(1), line.level))
+                              .c_str());
+                std::puts(gsd::FormatComputerLine(
+                              gsd::SimulateComputerShots(line.simulateCount, line.seed.value_or(1), line.level))
+                              .c_str());
                 return 0;
-            }
             case CommandLine::Mode::SimulateMultiplayer:
                 return gsd::RunMultiplayerSoakCommand(line);
             case CommandLine::Mode::Automation:
