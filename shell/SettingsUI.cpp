@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/GameController.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSelectables.h"
@@ -30,6 +31,8 @@ void OnSwitchedOn(UiToggle& toggle, std::function<void()> action) {
 SettingsUI::SettingsUI(UiObject& sceneObject)
     : panel(FindPanel(sceneObject, "SettingsPanel")),
       options(ScrollContent(panel)),
+      mStandardToggle(Toggle("ComputerLevel/StandardToggle")),
+      mHardToggle(Toggle("ComputerLevel/HardToggle")),
       m2DToggle(Toggle("CameraView/2DToggle")),
       m3DToggle(Toggle("CameraView/3DToggle")),
       mPieceToggle(Toggle("PieceType/PieceToggle")),
@@ -41,9 +44,11 @@ SettingsUI::SettingsUI(UiObject& sceneObject)
       mAutoMoveToggle(Toggle("AutoMoveToggle")),
       mCheckBoxColor(CheckBox(mFastAIAnimationsToggle).Color()),
       mBannerClearance(panel.Require("ScrollView")) {
-    for (UiToggle* toggle : {&m2DToggle, &m3DToggle, &mPieceToggle, &mPawnToggle, &mKnobToggle, &mFastAnimationsToggle,
-                             &mAutoThrowToggle, &mAutoMoveToggle})
+    for (UiToggle* toggle : {&mStandardToggle, &mHardToggle, &m2DToggle, &m3DToggle, &mPieceToggle, &mPawnToggle,
+                             &mKnobToggle, &mFastAnimationsToggle, &mAutoThrowToggle, &mAutoMoveToggle})
         CheckBox(*toggle);
+    OnSwitchedOn(mStandardToggle, [this] { ComputerLevelChange(0); });
+    OnSwitchedOn(mHardToggle, [this] { ComputerLevelChange(1); });
     OnSwitchedOn(m2DToggle, [this] { CameraViewChange(1); });
     OnSwitchedOn(m3DToggle, [this] { CameraViewChange(2); });
     OnSwitchedOn(mPieceToggle, [this] { PieceTypeChange(1); });
@@ -79,6 +84,7 @@ UiImage& SettingsUI::CheckBox(UiToggle& toggle) { return FirstChild(FirstChild(t
 // Setting the toggles runs their change handlers; those store nothing meanwhile.
 void SettingsUI::ShowStoredOptions() {
     mShowingStored = true;
+    (Prefs::Load(GameController::PREF_COMPUTER_LEVEL, 0) == 1 ? mHardToggle : mStandardToggle).SetIsOn(true);
     (Prefs::Load(CAMERA_VIEW, 1) == 2 ? m3DToggle : m2DToggle).SetIsOn(true);
     const int piece = Prefs::Load(PIECE_TYPE, 1);
     (piece == 3 ? mKnobToggle : piece == 2 ? mPawnToggle : mPieceToggle).SetIsOn(true);
@@ -92,6 +98,10 @@ void SettingsUI::ShowStoredOptions() {
 void SettingsUI::Show() {
     InitPositions();
     if (auto* controller = UIController::Instance()) controller->ShowPanel(panel);
+}
+
+void SettingsUI::ComputerLevelChange(int level) {
+    if (!mShowingStored) Prefs::Save(GameController::PREF_COMPUTER_LEVEL, level);
 }
 
 void SettingsUI::CameraViewChange(int type) {

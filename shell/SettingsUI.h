@@ -11,7 +11,7 @@ class UiObject;
 class UiToggle;
 class UiImage;
 
-// The list of stored options: camera view, piece picture, fast animations (which force the
+// The list of stored options: the computer's level, camera view, piece picture, fast animations (which force the
 // computer's fast animations on), automatic throw and automatic move.
 class SettingsUI : public Component {
 public:
@@ -32,6 +32,8 @@ public:
     UiObject& options;  // the content of the panel's "ScrollView"
 
     void Show();
+    // 0: standard, 1: hard.
+    void ComputerLevelChange(int level);
     // 1: two-dimensional, 2: three-dimensional.
     void CameraViewChange(int type);
     // 1: piece, 2: pawn, 3: knob.
@@ -54,6 +56,8 @@ private:
     void StoreToggle(const char* key, const UiToggle& toggle);
     UiImage& CheckBox(UiToggle& toggle);
 
+    UiToggle& mStandardToggle;
+    UiToggle& mHardToggle;
     UiToggle& m2DToggle;
     UiToggle& m3DToggle;
     UiToggle& mPieceToggle;

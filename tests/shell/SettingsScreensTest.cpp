@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/GameController.h"
 #include "platform/prefs/SqliteStore.h"
 #include "platform/system/ApplicationInfo.h"
 #include "platform/ui/UiGraphics.h"
@@ -44,21 +45,26 @@ TEST_F(SettingsUITest, SwitchedOptionsAreStoredAndShownAgainAfterARestart) {
     ASSERT_EQ(ShownPanels(), std::vector<std::string>{"SettingsPanel"});
     EXPECT_TRUE(Toggle("CameraView/2DToggle").IsOn()) << "defaults before anything is stored";
     EXPECT_TRUE(Toggle("PieceType/PieceToggle").IsOn());
-    for (const char* path : {"CameraView/3DToggle", "PieceType/KnobToggle", "AutoThrowToggle", "AutoMoveToggle"})
+    EXPECT_TRUE(Toggle("ComputerLevel/StandardToggle").IsOn());
+    for (const char* path : {"ComputerLevel/HardToggle", "CameraView/3DToggle", "PieceType/KnobToggle",
+                             "AutoThrowToggle", "AutoMoveToggle"})
         Toggle(path).Press();
     EXPECT_FALSE(Toggle("CameraView/2DToggle").IsOn()) << "one camera view at a time";
     PressBackKey();
     EXPECT_EQ(ShownPanels(), std::vector<std::string>{"MainMenuPanel"});
 
     StartOnStoreFile();
+    EXPECT_EQ(Prefs::Load(GameController::PREF_COMPUTER_LEVEL, 0), 1);
     EXPECT_EQ(Prefs::Load(SettingsUI::CAMERA_VIEW, 0), 2);
     EXPECT_EQ(Prefs::Load(SettingsUI::PIECE_TYPE, 0), 3);
     EXPECT_EQ(Prefs::Load(SettingsUI::AUTO_THROW, 0), 1);
     EXPECT_EQ(Prefs::Load(SettingsUI::AUTO_MOVE, 0), 1);
     EXPECT_EQ(Prefs::Load(SettingsUI::FAST_ANIMATIONS, -1), -1) << "showing the stored options writes nothing";
-    for (const char* path : {"CameraView/3DToggle", "PieceType/KnobToggle", "AutoThrowToggle", "AutoMoveToggle"})
+    for (const char* path : {"ComputerLevel/HardToggle", "CameraView/3DToggle", "PieceType/KnobToggle",
+                             "AutoThrowToggle", "AutoMoveToggle"})
         EXPECT_TRUE(Toggle(path).IsOn()) << path;
-    for (const char* path : {"CameraView/2DToggle", "PieceType/PieceToggle", "PieceType/PawnToggle"})
+    for (const char* path : {"ComputerLevel/StandardToggle", "CameraView/2DToggle", "PieceType/PieceToggle",
+                             "PieceType/PawnToggle"})
         EXPECT_FALSE(Toggle(path).IsOn()) << path;
 }
 
@@ -70,6 +76,7 @@ TEST_F(SettingsUITest, StoredValuesOutsideTheChoicesShowTheFirstChoice) {
     } cases[] = {
         {SettingsUI::CAMERA_VIEW, 5, "CameraView/2DToggle"}, {SettingsUI::CAMERA_VIEW, 2, "CameraView/3DToggle"},
         {SettingsUI::PIECE_TYPE, 0, "PieceType/PieceToggle"}, {SettingsUI::PIECE_TYPE, 2, "PieceType/PawnToggle"},
+        {GameController::PREF_COMPUTER_LEVEL, 2, "ComputerLevel/StandardToggle"},
         {SettingsUI::AUTO_MOVE, 2, nullptr},
     };
     for (const auto& c : cases) {
