@@ -225,27 +225,48 @@ TEST(AutomationFlowTest, AWholeMatchPlayedByKeysAlone) {
     game.Expect("key enter");
     ASSERT_TRUE(Has(game.Run("state"), "\"gameState\":\"Running\""));
 
-    // The cursor starts in the middle; it walks to each square of the enemy fleet in turn.
+    // The cursor starts in the middle and walks to each square fired at. Every enemy ship but the last
+    // is sunk; then only water is fired at until the computer wins, so one ship is never found.
     int row = 4, col = 4;
-    std::vector<std::pair<int, int>> targets;
-    for (const Ship& ship : game.Controller().opponentShips)
-        for (const Vector2& cell : ship.GetPositions(false))
-            targets.emplace_back(static_cast<int>(cell.y), static_cast<int>(cell.x));
-    for (const auto& [targetRow, targetCol] : targets) {
+    const auto fireAt = [&](int targetRow, int targetCol) {
         const auto myTurn = [&game] { return game.Controller().clickEnabled && game.Controller().currentPlayer == 1; };
         for (int guard = 0; guard < 20 && !myTurn(); ++guard) game.Expect("wait 0.75");
+        if (game.Controller().gameState != GameController::GameState::Running) return false;
         for (; row < targetRow; ++row) game.Expect("key down");
         for (; row > targetRow; --row) game.Expect("key up");
         for (; col < targetCol; ++col) game.Expect("key right");
         for (; col > targetCol; --col) game.Expect("key left");
         game.Expect("key enter");
-    }
+        return true;
+    };
+    const std::vector<Ship>& enemy = game.Controller().opponentShips;
+    bool ship[10][10] = {};
+    int sunkSquares = 0;
+    for (std::size_t i = 0; i < enemy.size(); ++i)
+        for (const Vector2& cell : enemy[i].GetPositions(false)) {
+            const int r = static_cast<int>(cell.y), c = static_cast<int>(cell.x);
+            ship[r][c] = true;
+            if (i + 1 == enemy.size()) continue;
+            ASSERT_TRUE(fireAt(r, c));
+            ++sunkSquares;
+        }
+    for (int square = 0; square < 100; ++square)
+        if (!ship[square / 10][square % 10] && !fireAt(square / 10, square % 10)) break;
     game.Expect("wait 2");
     const std::string result = game.Run("state");
     ASSERT_TRUE(Has(result, "\"gameState\":\"Ended\"")) << result;
-    EXPECT_TRUE(Has(result, "You Win!"));
-    EXPECT_EQ(game.Controller().ShotHitCount(), static_cast<int>(targets.size()));
-    EXPECT_EQ(game.Controller().ShotMissCount(), 0);
+    EXPECT_TRUE(Has(result, "You Lose!"));
+    EXPECT_EQ(game.Controller().ShotHitCount(), sunkSquares);
+
+    ASSERT_TRUE(TabTo(game, "Show boards"));
+    game.Expect("key enter");
+    const Ship& unfound = enemy.back();
+    const std::string revealed = game.Run("state");
+    const std::string only = "[[" + std::to_string(unfound.type) + "," + std::to_string(unfound.row) + "," +
+                             std::to_string(unfound.col) + ",\"" + (unfound.Horizontal() ? "horizontal" : "vertical") +
+                             "\"]]";
+    EXPECT_TRUE(Has(revealed, "\"revealed\":{\"shown\":true,\"unfound\":" + only + "}")) << revealed;
+    game.Expect("key back");
 
     ASSERT_TRUE(TabTo(game, "Back to menu"));
     game.Expect("key space");
