@@ -24,6 +24,8 @@
 #include "platform/settings/BuildSettings.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSceneLoader.h"
+#include "services/Ads.h"
+#include "services/ads/HousePromotions.h"
 #include "shell/EventHandler.h"
 #include "shell/GameManager.h"
 #include "shell/GameVariantUI.h"
@@ -96,6 +98,7 @@ GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures
         throw std::runtime_error("scene: " + loaded.Error());
     try {
         AddComponents(settings);
+        AddAds(settings, ResolveDataDirectory(dataSources).path);
     } catch (const UiMissingObject& e) {
         throw std::runtime_error(std::string("broken scene: ") + e.what());
     }
@@ -158,6 +161,18 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<WifiP2p>(mPlugins);
     scene.AddComponent<WifiP2pUI>(ui, tree);
     scene.AddComponent<GameVariantUI>(ui);
+}
+
+// The banner and interstitials: the maker's promotions from the feed, or the bundled ones of this game.
+void GameScene::AddAds(const BuildSettings& settings, const std::filesystem::path& dataDir) {
+    HousePromotions::Options promotions;
+    promotions.feedUrl = settings.promotionFeedUrl;
+    if (!dataDir.empty()) promotions.cacheFolder = dataDir / "promotions";
+    promotions.timeLimitSeconds = settings.webRequestTimeLimitSeconds;
+    const std::string title = ApplicationInfo::Current().productName;
+    promotions.bundled = {{Promotion::Kind::Banner, title, "promo_gsd_banner", settings.urlAndroidStoreAppUrl},
+                          {Promotion::Kind::Interstitial, title, "promo_gsd_interstitial", settings.urlAndroidStoreAppUrl}};
+    mScene->AddComponent<Ads>(std::make_unique<HousePromotions>(std::move(promotions), mTextures, mScene->Queue()));
 }
 
 // The world camera with its pan and zoom, and the fireworks of a win seen through it: the bursts

@@ -11,6 +11,7 @@ set(rank_multiplayer 4)
 set(rank_board_ui 5)
 set(rank_transport 5)
 set(rank_lobby 6)
+set(rank_services 6)
 set(rank_shell_screens 7)
 set(rank_app 8)
 set(screen_metrics_files board_ui/BoardLayout board_ui/Gu board_ui/ScreenUtil)
@@ -36,7 +37,8 @@ set(faults "")
 file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/platform/*.h" "${ROOT}/platform/*.cpp" "${ROOT}/board_ui/*.h"
      "${ROOT}/board_ui/*.cpp" "${ROOT}/shell/*.h" "${ROOT}/shell/*.cpp" "${ROOT}/core/*.h" "${ROOT}/core/*.cpp"
      "${ROOT}/multiplayer/*.h" "${ROOT}/multiplayer/*.cpp" "${ROOT}/transport/*.h" "${ROOT}/transport/*.cpp"
-     "${ROOT}/lobby/*.h" "${ROOT}/lobby/*.cpp" "${ROOT}/app/*.h" "${ROOT}/app/*.cpp")
+     "${ROOT}/lobby/*.h" "${ROOT}/lobby/*.cpp" "${ROOT}/services/*.h"
+     "${ROOT}/services/*.cpp" "${ROOT}/app/*.h" "${ROOT}/app/*.cpp")
 foreach(source IN LISTS sources)
   layer_of("${source}" from)
   file(STRINGS "${ROOT}/${source}" includes REGEX "^#include \"[a-z_]+/")
