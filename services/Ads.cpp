@@ -18,15 +18,14 @@ constexpr std::int64_t FILE_TIME_UNIX_EPOCH_SECONDS = 11'644'473'600;
 constexpr double STALE_INTERSTITIAL_SECONDS = 30.0 * 60.0;
 constexpr int BANNER_DEPTH = -10;
 constexpr int INTERSTITIAL_DEPTH = -20;
+constexpr UiColor BANNER_FILL{0.03f, 0.1f, 0.19f, 1.0f};
 
-// The picture fitted into the left of the rectangle, keeping its proportions.
+// The left part of the rectangle that the picture fills at the rectangle's height.
 UiRect FitLeft(const UiRect& area, const Texture& picture) {
     if (picture.width <= 0 || picture.height <= 0) return {area.x, area.y, 0.0f, area.height};
-    const float scale = std::min(area.width / static_cast<float>(picture.width),
-                                 area.height / static_cast<float>(picture.height));
-    const float w = static_cast<float>(picture.width) * scale;
-    const float h = static_cast<float>(picture.height) * scale;
-    return {area.x, area.y + (area.height - h) / 2.0f, w, h};
+    const float width = std::min(area.width, area.height * static_cast<float>(picture.width) /
+                                                 static_cast<float>(picture.height));
+    return {area.x, area.y, width, area.height};
 }
 
 GuiStyle Plate(UiColor fill, int fontSize, UiAlignment alignment) {
@@ -164,14 +163,14 @@ void Ads::DrawBanner(const AdCreative& banner) {
     const Screen& screen = GetScene().GetScreen();
     const float height = static_cast<float>(BannerHeight());
     const UiRect area{0.0f, static_cast<float>(screen.height) - height, static_cast<float>(screen.width), height};
-    gui.depth = BANNER_DEPTH;
-    const bool pressed = gui.Button(area, "", Plate({0.03f, 0.1f, 0.19f, 1.0f}, 0, UiAlignment::MiddleLeft));
     const UiRect picture = FitLeft(area, *banner.picture);
-    gui.DrawTexture(picture, banner.picture);
-    const float gap = height * 0.3f;
-    gui.Label({picture.x + picture.width + gap, area.y, area.width - picture.width - 2.0f * gap, height}, banner.title,
-              Plate({0.0f, 0.0f, 0.0f, 0.0f}, static_cast<int>(height * 0.36f), UiAlignment::MiddleLeft));
-    if (pressed) Open(banner);
+    const GuiStyle plate = Plate(BANNER_FILL, static_cast<int>(height * 0.36f), UiAlignment::MiddleCenter);
+    gui.depth = BANNER_DEPTH;
+    // The title on the banner's own plate, so it reads on any screen behind it.
+    const bool picturePressed = gui.Button(picture, banner.picture, plate);
+    const bool titlePressed =
+        gui.Button({picture.x + picture.width, area.y, area.width - picture.width, height}, banner.title, plate);
+    if (picturePressed || titlePressed) Open(banner);
 }
 
 void Ads::DrawInterstitial(const AdCreative& interstitial) {
