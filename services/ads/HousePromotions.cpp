@@ -48,6 +48,7 @@ void HousePromotions::Close() {
     mClient.reset();
     if (mStage == Stage::Fetching) {
         mFeedItems.clear();
+        mImagesOutstanding = 0;
         mStage = Stage::Idle;
     }
 }

@@ -109,6 +109,20 @@ TEST_F(AdsTest, TheVisibilityEventFiresOnEachRealChange) {
     EXPECT_EQ(ads->BannerHeight(), 0);
 }
 
+TEST_F(AdsTest, TheBannerTurnsToTheNextPromotionEveryHalfMinuteWithoutHiding) {
+    AnswerBanner(Creative("https://example.org/harbour"));
+    scene.Step(Ads::BANNER_ROTATION_DELAY - 1.0f);
+    EXPECT_TRUE(source->banners.empty()) << "turned early";
+    scene.Step(1.5f);
+    AnswerBanner(Creative("https://example.org/lighthouse"));
+    EXPECT_EQ(events, std::vector<bool>{true});
+    scene.Step(0.016f);
+    const float height = static_cast<float>(ads->BannerHeight());
+    const Screen& screen = scene.GetScreen();
+    Press({0.0f, static_cast<float>(screen.height) - height, static_cast<float>(screen.width), height});
+    EXPECT_EQ(Opened(), std::vector<std::string>{"https://example.org/lighthouse"});
+}
+
 TEST_F(AdsTest, APressOnTheBannerOpensItsPage) {
     AnswerBanner(Creative("https://example.org/harbour"));
     scene.Step(0.016f);
