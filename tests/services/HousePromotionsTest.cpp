@@ -125,6 +125,7 @@ TEST_F(HousePromotionsTest, TheBundledPromotionsServeWhenTheServerIsDownAndNothi
     std::string feedUrl;
     {
         LocalHttpServer closed;
+        closed.Start();  // a server that has run closes its port when it goes
         feedUrl = closed.Url("/feed.xml");
     }
     auto promotions = Promotions(feedUrl);
