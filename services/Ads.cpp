@@ -182,7 +182,8 @@ void Ads::DrawInterstitial(const AdCreative& interstitial) {
     gui.depth = INTERSTITIAL_DEPTH;
     // The veil takes every press, so nothing under the interstitial reacts while it is up.
     gui.Button({0.0f, 0.0f, w, h}, "", Plate({0.0f, 0.02f, 0.05f, 0.92f}, 0, UiAlignment::MiddleCenter));
-    const bool pageOpened = gui.Button({unit, 2.0f * unit, w - 2.0f * unit, h - 4.0f * unit}, interstitial.picture);
+    const bool pageOpened = gui.Button({unit, 2.0f * unit, w - 2.0f * unit, h - 4.0f * unit}, interstitial.picture,
+                                       Plate({0.0f, 0.0f, 0.0f, 0.0f}, 0, UiAlignment::MiddleCenter));
     gui.Label({unit, unit * 0.25f, w - 3.5f * unit, 1.5f * unit}, interstitial.title,
               Plate({0.0f, 0.0f, 0.0f, 0.0f}, static_cast<int>(unit * 0.5f), UiAlignment::MiddleLeft));
     const bool closed = gui.Button({w - 1.75f * unit, unit * 0.25f, 1.5f * unit, 1.5f * unit}, "X",
