@@ -27,6 +27,8 @@
 #include "platform/ui/UiSceneLoader.h"
 #include "services/Analytics.h"
 #include "shell/ColorPicker.h"
+#include "services/Ads.h"
+#include "services/ads/HousePromotions.h"
 #include "shell/EventHandler.h"
 #include "shell/FeedbackUI.h"
 #include "shell/GameManager.h"
@@ -108,6 +110,7 @@ GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures
     try {
         AddComponents(settings);
         mScene->AddComponent<Analytics>(AnalyticsOptions(settings, ResolveDataDirectory(dataSources).path));
+        AddAds(settings, ResolveDataDirectory(dataSources).path);
     } catch (const UiMissingObject& e) {
         throw std::runtime_error(std::string("broken scene: ") + e.what());
     }
@@ -174,6 +177,18 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<WifiP2p>(mPlugins);
     scene.AddComponent<WifiP2pUI>(ui, tree);
     scene.AddComponent<GameVariantUI>(ui);
+}
+
+// The banner and interstitials: the maker's promotions from the feed, or the bundled ones of this game.
+void GameScene::AddAds(const BuildSettings& settings, const std::filesystem::path& dataDir) {
+    HousePromotions::Options promotions;
+    promotions.feedUrl = settings.promotionFeedUrl;
+    if (!dataDir.empty()) promotions.cacheFolder = dataDir / "promotions";
+    promotions.timeLimitSeconds = settings.webRequestTimeLimitSeconds;
+    const std::string title = ApplicationInfo::Current().productName;
+    promotions.bundled = {{Promotion::Kind::Banner, title, "promo_gsd_banner", settings.urlAndroidStoreAppUrl},
+                          {Promotion::Kind::Interstitial, title, "promo_gsd_interstitial", settings.urlAndroidStoreAppUrl}};
+    mScene->AddComponent<Ads>(std::make_unique<HousePromotions>(std::move(promotions), mTextures, mScene->Queue()));
 }
 
 // The world camera with its pan and zoom, and the fireworks of a win seen through it: the bursts

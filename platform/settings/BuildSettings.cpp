@@ -111,6 +111,8 @@ BuildSettings BuildSettings::Read(const Settings& settings) {
     read.adMobAppId = settings.String(setting::ADMOB_APP_ID);
     read.adMobBannerAdUnitId = settings.String(setting::ADMOB_BANNER_AD_UNIT_ID);
     read.adMobInterstitialAdUnitId = settings.String(setting::ADMOB_INTERSTITIAL_AD_UNIT_ID);
+    if (settings.Has(setting::PROMOTION_FEED_URL) && !settings.String(setting::PROMOTION_FEED_URL).empty())
+        read.promotionFeedUrl = WebAddress(settings, setting::PROMOTION_FEED_URL);
 
     read.achievementDestroyer = settings.String(setting::ACHIEVEMENT_DESTROYER);
     read.achievementRecon = settings.String(setting::ACHIEVEMENT_RECON);

@@ -26,6 +26,8 @@ inline constexpr std::string_view WEB_REQUEST_TIME_LIMIT_SECONDS = "web_request_
 inline constexpr std::string_view ADMOB_APP_ID = "admob_app_id";
 inline constexpr std::string_view ADMOB_BANNER_AD_UNIT_ID = "admob_banner_ad_unit_id";
 inline constexpr std::string_view ADMOB_INTERSTITIAL_AD_UNIT_ID = "admob_interstitial_ad_unit_id";
+// The house-promotion feed shown as ads; optional, empty: only the promotions bundled with the game.
+inline constexpr std::string_view PROMOTION_FEED_URL = "promotion_feed_url";
 // Game-service identifiers, under the names GPGSIds gives them.
 inline constexpr std::string_view ACHIEVEMENT_DESTROYER = "achievement_destroyer";
 inline constexpr std::string_view ACHIEVEMENT_RECON = "achievement_recon";
@@ -68,6 +70,7 @@ struct BuildSettings {
     std::string adMobAppId;
     std::string adMobBannerAdUnitId;
     std::string adMobInterstitialAdUnitId;
+    std::string promotionFeedUrl;  // empty: none
 
     std::string achievementDestroyer;
     std::string achievementRecon;

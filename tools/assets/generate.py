@@ -51,6 +51,8 @@ def _pictures():
     jobs['result_overlay.png'] = (ui.overlay, ())
     jobs['hue_saturation.png'] = (ui.hue_saturation, ())
     jobs['spark.png'] = (ui.spark, ())
+    jobs['promo_gsd_banner.png'] = (ui.promotion_banner, ())
+    jobs['promo_gsd_interstitial.png'] = (ui.promotion_interstitial, ())
     return {os.path.join('pictures', k): v for k, v in jobs.items()}
 
 
