@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,8 @@
 #include "app/AutomationLobby.h"
 #include "app/CommandLine.h"
 #include "app/Json.h"
+#include "board_ui/FinishedScreen.h"
+#include "board_ui/RevealedBoards.h"
 #include "core/GameController.h"
 #include "platform/engine/Scene.h"
 #include "platform/gui/GuiDrawList.h"
@@ -59,6 +62,23 @@ std::string Ships(const std::vector<Ship>& fleet) {
                                      .Str();
     }
     return json + "]";
+}
+
+// Whether the boards are revealed after the match, and the enemy's ships they mark as not found.
+std::string Revealed(const GameController& controller) {
+    const FinishedScreen* finished = FinishedScreen::Instance();
+    const bool shown = finished && finished->BoardsShown();
+    std::string unfound = "[";
+    if (shown) {
+        const char* separator = "";
+        for (const Ship* ship : RevealedBoards::Unfound(controller.opponentShips)) {
+            unfound += separator + ("[" + std::to_string(ship->type) + "," + std::to_string(ship->row) + "," +
+                                    std::to_string(ship->col) + "," +
+                                    JsonObject::Quote(ship->Horizontal() ? "horizontal" : "vertical") + "]");
+            separator = ",";
+        }
+    }
+    return JsonObject().Add("shown", shown).AddRaw("unfound", unfound + "]").Str();
 }
 
 // What the immediate-mode GUI shows in words this frame: labels and button captions.
@@ -185,7 +205,8 @@ std::string AutomationConsole::Execute(std::string_view line, bool& quit) {
         if (command == "key") {
             std::string key;
             words >> key;
-            return key == "back" ? BackKey() : Failure("usage: key back");
+            if (key == "back") return BackKey();
+            return PressKey(key);
         }
         if (command == "frames") {
             const std::vector<std::string> arguments = Arguments(words);
@@ -296,6 +317,17 @@ std::string AutomationConsole::BackKey() {
     return Ok();
 }
 
+std::string AutomationConsole::PressKey(std::string_view name) {
+    constexpr std::string_view kShift = "shift+";
+    const bool shift = name.starts_with(kShift);
+    const std::optional<Key> key = KeyFromName(shift ? name.substr(kShift.size()) : name);
+    if (!key || *key == Key::Shift)
+        return Failure("usage: key back|tab|shift+tab|up|down|left|right|enter|space|backspace|r|1..6");
+    mScene.GetInput().Injector().KeyStroke(*key, shift);
+    FinishInput();
+    return Ok();
+}
+
 std::string AutomationConsole::RunFrames(int count, float deltaTime) {
     for (int i = 0; i < count; ++i) mFrames.step(deltaTime);
     return JsonObject().Add("ok", true).Add("time", mScene.Time()).Str();
@@ -346,11 +378,13 @@ std::string AutomationConsole::State() {
         .Add("gameResult", gc->GameResult() == GameController::GameResultType::Win ? "Win" : "Lose")
         .Add("activePanel", panel ? panel->Name() : "")
         .Add("toast", toast ? toast->ShownText() : "")
+        .Add("focus", mScene.GetFocus().Describe())
         .AddRaw("guiTexts", GuiTexts(mScene.GetGui().DrawList()))
         .AddRaw("myGrid", GridRows(gc->mySquareState))
         .AddRaw("opponentGrid", GridRows(gc->opponentSquareState))
         .AddRaw("ships", Ships(gc->ships))
         .AddRaw("opponentShips", Ships(gc->opponentShips))
+        .AddRaw("revealed", Revealed(*gc))
         .Add("squareSize", gc->SquareSize())
         .AddRaw("myGridOffset", Pair(gc->myGridOffsetX, gc->myGridOffsetY))
         .AddRaw("opponentGridOffset", Pair(gc->opponentGridOffsetX, gc->opponentGridOffsetY))

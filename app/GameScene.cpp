@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "board_ui/BoardRenderer.h"
+#include "board_ui/CameraController.h"
 #include "board_ui/FinishedScreen.h"
+#include "board_ui/FireworkSpawner.h"
 #include "board_ui/GameSetupUI.h"
 #include "board_ui/GameUI.h"
 #include "board_ui/MultiplayerGameSetupUI.h"
@@ -15,19 +17,28 @@
 #include "multiplayer/ColorPicker.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerCommunication.h"
+#include "platform/assets/PixelPicture.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
 #include "platform/plugins/wifip2p/LanWifiP2pFactory.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/settings/BuildSettings.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSceneLoader.h"
+#include "services/Analytics.h"
+#include "shell/ColorPicker.h"
+#include "services/Ads.h"
+#include "services/ads/HousePromotions.h"
 #include "shell/EventHandler.h"
+#include "shell/FeedbackUI.h"
 #include "shell/GameManager.h"
 #include "shell/GameVariantUI.h"
+#include "shell/InfoUI.h"
 #include "shell/MainMenuUI.h"
 #include "shell/NoInternetConnectionUI.h"
 #include "shell/QuitGameUI.h"
 #include "shell/QuitToMainMenuUI.h"
+#include "shell/SettingsUI.h"
 #include "shell/StatisticsUI.h"
 #include "shell/Toast.h"
 #include "shell/UIController.h"
@@ -59,6 +70,11 @@ UiStatus LoadGameScene(UiTree& tree, const std::filesystem::path& folder) {
     for (const std::filesystem::path& file : overlays)
         if (UiStatus loaded = LoadSceneFile(tree, file); !loaded) return loaded;
     return UiStatus::Ok();
+}
+
+Analytics::Options AnalyticsOptions(const BuildSettings& settings, const std::filesystem::path& dataDirectory) {
+    return {settings.analyticsEndpoint, settings.analyticsSiteId, dataDirectory / Analytics::QUEUE_FILE_NAME,
+            settings.webRequestTimeLimitSeconds};
 }
 
 TextureArray Themed(TextureLibrary& textures, const std::string& name) {
@@ -93,6 +109,8 @@ GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures
         throw std::runtime_error("scene: " + loaded.Error());
     try {
         AddComponents(settings);
+        mScene->AddComponent<Analytics>(AnalyticsOptions(settings, ResolveDataDirectory(dataSources).path));
+        AddAds(settings, ResolveDataDirectory(dataSources).path);
     } catch (const UiMissingObject& e) {
         throw std::runtime_error(std::string("broken scene: ") + e.what());
     }
@@ -138,7 +156,12 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<MultiplayerGameSetupUI>(ui);
     scene.AddComponent<GameUI>(ui);
     scene.AddComponent<FinishedScreen>().transpTex = &mTextures.Require("result_overlay");
+    AddEffects();
     scene.AddComponent<StatisticsUI>(ui);
+    scene.AddComponent<SettingsUI>(ui);
+    scene.AddComponent<InfoUI>(ui);
+    scene.AddComponent<FeedbackUI>(ui);
+    scene.AddComponent<ColorPicker>(ui).hsvPixels = ReadPixelPicture(mTextures.Folder() / "hue_saturation.png");
     scene.AddComponent<QuitGameUI>(ui);
     scene.AddComponent<QuitToMainMenuUI>(ui);
     scene.AddComponent<NoInternetConnectionUI>(ui);
@@ -154,6 +177,30 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<WifiP2p>(mPlugins);
     scene.AddComponent<WifiP2pUI>(ui, tree);
     scene.AddComponent<GameVariantUI>(ui);
+}
+
+// The banner and interstitials: the maker's promotions from the feed, or the bundled ones of this game.
+void GameScene::AddAds(const BuildSettings& settings, const std::filesystem::path& dataDir) {
+    HousePromotions::Options promotions;
+    promotions.feedUrl = settings.promotionFeedUrl;
+    if (!dataDir.empty()) promotions.cacheFolder = dataDir / "promotions";
+    promotions.timeLimitSeconds = settings.webRequestTimeLimitSeconds;
+    const std::string title = ApplicationInfo::Current().productName;
+    promotions.bundled = {{Promotion::Kind::Banner, title, "promo_gsd_banner", settings.urlAndroidStoreAppUrl},
+                          {Promotion::Kind::Interstitial, title, "promo_gsd_interstitial", settings.urlAndroidStoreAppUrl}};
+    mScene->AddComponent<Ads>(std::make_unique<HousePromotions>(std::move(promotions), mTextures, mScene->Queue()));
+}
+
+// The world camera with its pan and zoom, and the fireworks of a win seen through it: the bursts
+// fill the upper half of the screen, above the outcome.
+void GameScene::AddEffects() {
+    Scene& scene = *mScene;
+    auto& camera = scene.AddComponent<Camera>();
+    auto& cameraController = scene.AddComponent<CameraController>(camera);
+    camera.orthographicSize = cameraController.cameraStartOrthographicSize;
+    auto& fireworks = scene.AddComponent<FireworkSpawner>();
+    fireworks.sparkTex = &mTextures.Require("spark");
+    fireworks.position = {0.0f, 0.5f * cameraController.cameraStartOrthographicSize, 0.0f};
 }
 
 }  // namespace gsd

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board_ui/GameUI.h"
+#include "board_ui/BoardRenderer.h"
 #include "board_ui/Gu.h"
 #include "core/GameController.h"
 #include "multiplayer/Multiplayer.h"
@@ -51,6 +52,9 @@ void FinishedScreen::Awake() {
     SetEnabled(false);
 }
 
+// The next match's result begins at the overlay.
+void FinishedScreen::OnDisable() { mBoardsShown = false; }
+
 void FinishedScreen::OnGUI() {
     const GameController* controller = GameController::Instance();
     if (!controller) return;
@@ -78,6 +82,11 @@ void FinishedScreen::OnGUI() {
     }
 
     skin.label.normal.textColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    const BoardRenderer* board = BoardRenderer::Instance();
+    if (mBoardsShown && board) {
+        if (mBoards.Draw(gui, *controller, *board, bannerHeight)) mBoardsShown = false;
+        return;
+    }
     skin.label.fontSize = Gu::Dim(75);
     skin.label.alignment = UiAlignment::UpperCenter;
     const bool won = controller->GameResult() == GameController::GameResultType::Win;
@@ -91,11 +100,17 @@ void FinishedScreen::OnGUI() {
         if (QuitToMainMenuAction* quit = CurrentInstance<QuitToMainMenuAction>()) quit->QuitToMainMenu();
         return;
     }
+    // Beside the way back in landscape, below the match time in portrait: clear of every line.
+    const bool landscape = h < w;
+    const int showX = landscape ? w / 2 + buttonWidth / 2 + Gu::Dim(40) : w / 2 - buttonWidth / 2;
+    const int showY = landscape ? h / 2 - buttonHeight / 2 : h / 2 + Gu::Dim(200);
+    if (board && gui.Button(Rect(showX, showY, buttonWidth, buttonHeight), "Show boards")) mBoardsShown = true;
 
-    // A multiplayer match can be played again on the same fleets, below the way back: under the
-    // button in landscape, under the match time in portrait.
+    // A multiplayer match can be played again on the same fleets, below the way back in landscape and
+    // below "Show boards" in portrait.
     if (controller->gameType == GameController::GameType::Multiplayer && rematchPossible) {
-        const int rematchY = h < w ? h / 2 + buttonHeight / 2 + Gu::Dim(30) : h / 2 + Gu::Dim(200);
+        const int rematchY =
+            landscape ? h / 2 + buttonHeight / 2 + Gu::Dim(30) : showY + buttonHeight + Gu::Dim(30);
         if (gui.Button(Rect(w / 2 - buttonWidth / 2, rematchY, buttonWidth, buttonHeight), "Rematch")) {
             if (GameUI* game = GameUI::Instance()) game->Rematch();
             return;

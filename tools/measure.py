@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Measures the built game: CPU per frame of a running match, CPU while idle on the menu, time from
-start to the first frame, and peak memory. Needs a display for the window figures (run it under
+"""Measures the built game: CPU per frame of a running match and of a won result with its fireworks,
+CPU while idle on the menu, time from start to the first frame, and peak memory. Needs a display for the window figures (run it under
 Xvfb on a machine without one: xvfb-run -s "-screen 0 1920x1920x24" tools/measure.py).
 
 usage: tools/measure.py [path/to/gridstrikeduels]
@@ -72,6 +72,37 @@ def match_frame_cost(size, window):
     return cost, memory
 
 
+SHIP_SIZES = {1: 5, 2: 4, 3: 3, 4: 3, 5: 2, 6: 2}  # by ship id
+
+
+def won_result(game):
+    """Sinks the computer's fleet square by square, its squares read from the state, and waits for the result."""
+    running_match(game)
+    ships = game.send("state")["opponentShips"]
+    for ship in ships:
+        for k in range(SHIP_SIZES[ship["id"]]):
+            vertical = ship["orientation"] == "vertical"
+            while not game.send("state")["clickEnabled"]:
+                game.send("frames 6")
+            game.send(f"fire {ship['row'] + (k if vertical else 0)} {ship['col'] + (0 if vertical else k)}")
+    game.send("wait 1.5")
+    state = game.send("state")
+    if state["gameState"] != "Ended" or state["gameResult"] != "Win":
+        raise RuntimeError(f"no win: {state['gameState']} {state['gameResult']}")
+
+
+def result_fireworks_frame_cost(size):
+    game = Game("--automation", "--size", size)
+    won_result(game)
+    game.send("frames 60")  # the fireworks in full flow
+    frames = 1200
+    before = cpu_seconds(game.process.pid)
+    game.send(f"frames {frames}")
+    cost = (cpu_seconds(game.process.pid) - before) / frames
+    game.close()
+    return cost
+
+
 def first_frame_seconds():
     game = Game("--automation")
     game.send("frames 1")
@@ -102,6 +133,9 @@ def main():
     windowed, memory = match_frame_cost("1080x1920", window=True)
     print(f"running match 1080x1920, one frame in the window (painted when changed): {windowed * 1e3:.2f} ms CPU")
     print(f"peak memory of that run: {memory:.1f} MiB")
+    fireworks = result_fireworks_frame_cost("1080x1920")
+    print(f"won result with fireworks 1080x1920, one frame in the window: {fireworks * 1e3:.2f} ms CPU "
+          f"({fireworks / (1 / 60) * 100:.1f} % of a 16.7 ms frame)")
     print(f"start to first frame: {first_frame_seconds() * 1e3:.0f} ms")
     print(f"idle on the menu: {idle_menu_cpu() * 100:.2f} % of one core")
 

@@ -72,6 +72,22 @@ public:
     }
 };
 
+// A banner of a fixed height that is always showing (none at height 0).
+class FixedBanner : public AdsPort {
+public:
+    explicit FixedBanner(int height) : mHeight(height) {}
+    void ShowBanner() override {}
+    void LoadInterstitial() override {}
+    void ShowInterstitial() override {}
+    int BannerHeight() const override { return mHeight; }
+    bool IsBannerVisible() const override { return mHeight > 0; }
+    bool IsBannerLoading() const override { return false; }
+    void ReloadBanner() override {}
+
+private:
+    int mHeight;
+};
+
 // A running scene with the match controller, the set-up screen, the game screen, its result overlay
 // and the quit-to-menu dialog, their panels built the way the scene file lays them out. The scene
 // stays current while the world lives, as it would be inside a frame.

@@ -9,21 +9,6 @@
 namespace gsd::test {
 namespace {
 
-class FixedBanner : public AdsPort {
-public:
-    explicit FixedBanner(int height) : mHeight(height) {}
-    void ShowBanner() override {}
-    void LoadInterstitial() override {}
-    void ShowInterstitial() override {}
-    int BannerHeight() const override { return mHeight; }
-    bool IsBannerVisible() const override { return mHeight > 0; }
-    bool IsBannerLoading() const override { return false; }
-    void ReloadBanner() override {}
-
-private:
-    int mHeight;
-};
-
 std::vector<std::pair<int, int>> FleetCells(const std::vector<Ship>& fleet) {
     std::vector<std::pair<int, int>> cells;
     for (const Ship& ship : fleet)

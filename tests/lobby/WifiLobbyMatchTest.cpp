@@ -200,7 +200,7 @@ TEST_F(WifiLobbyMatch, AWholeMatchARematchAndBackToTheLobbyOnBothSides) {
     PlayToTheEnd();
     for (LobbyDevice* device : {&tom, &anna}) {
         const std::string state = device->Run("state");
-        EXPECT_TRUE(Has(state, R"("Back to menu","Rematch")")) << "a multiplayer result offers the rematch: " << state;
+        EXPECT_TRUE(Has(state, R"("Back to menu","Show boards","Rematch")")) << "a multiplayer result offers the rematch: " << state;
     }
 
     tom.Expect("press Rematch");
