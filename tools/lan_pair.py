@@ -1,7 +1,8 @@
 """Two game processes on two network namespaces joined by a veth pair, each driven through its
 automation console. Used by the local-network match test and by tools/measure-lan.py.
 
-Needs root and `ip netns`; LanPair.unavailable() says why not, or None."""
+Needs root and `ip netns`; LanPair.unavailable() says why not, or None. With GSD_KEEP_LAN_LOGS set,
+the games' data and standard error stay in /tmp/gsd-lan-*."""
 
 import json
 import os
@@ -111,8 +112,12 @@ class LanPair:
         made = subprocess.run(["ip", "netns", "add", probe], capture_output=True, text=True)
         if made.returncode != 0:
             return "ip netns is not possible here: " + made.stderr.strip()
-        subprocess.run(["ip", "netns", "del", probe], capture_output=True)
-        return None
+        try:
+            veth = subprocess.run(["ip", "-n", probe, "link", "add", "gsdx", "type", "veth", "peer", "name", "gsdy"],
+                                  capture_output=True, text=True)
+            return None if veth.returncode == 0 else "no veth pairs here: " + veth.stderr.strip()
+        finally:
+            subprocess.run(["ip", "netns", "del", probe], capture_output=True)
 
     def __enter__(self):
         # A terminated run still takes its namespaces away (through __exit__).
