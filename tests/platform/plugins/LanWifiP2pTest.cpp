@@ -363,8 +363,9 @@ TEST_F(LanWifiP2pTest, OnlyAnOpenLobbyAnswersSearchesAndItAnswersOnlyQueries) {
     EXPECT_FALSE(RawPeer(answer->tcpPort).Connected());
 
     host.plugin->disconnect();
+    const std::size_t regrouped = host.heard->Mark();  // before the call: its answer may come at once
     host.plugin->createGroup();
-    host.heard->WaitFor("onGroupFormed", {"true"}, host.heard->Mark());
+    host.heard->WaitFor("onGroupFormed", {"true"}, regrouped);
     EXPECT_TRUE(asker.Ask(mDiscoveryPort, 2s)) << "a new group opens the lobby again";
     host.plugin->disconnect();
     Settle(host);
