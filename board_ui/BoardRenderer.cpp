@@ -69,13 +69,8 @@ void BoardRenderer::AimWithKeys() {
     Scene& scene = mController.GetScene();
     Input& input = scene.GetInput();
     KeyboardFocus& focus = scene.GetFocus();
-    const auto pressed = [&input](Key key) {
-        const bool down = input.GetKeyDown(key);
-        input.ConsumeKey(key);
-        return down;
-    };
-    const int dRow = (pressed(Key::Down) ? 1 : 0) - (pressed(Key::Up) ? 1 : 0);
-    const int dCol = (pressed(Key::Right) ? 1 : 0) - (pressed(Key::Left) ? 1 : 0);
+    const int dRow = (input.TakeKeyDown(Key::Down) ? 1 : 0) - (input.TakeKeyDown(Key::Up) ? 1 : 0);
+    const int dCol = (input.TakeKeyDown(Key::Right) ? 1 : 0) - (input.TakeKeyDown(Key::Left) ? 1 : 0);
     if (dRow != 0 || dCol != 0) {
         focus.TakeKeyboard();
         const int last = mController.GridSize() - 1;
@@ -84,8 +79,8 @@ void BoardRenderer::AimWithKeys() {
     }
     // Enter and Space press the button the focus rests on, if any; otherwise they fire.
     if (!(input.GetKeyDown(Key::Enter) || input.GetKeyDown(Key::Space)) || focus.OnStop()) return;
-    pressed(Key::Enter);
-    pressed(Key::Space);
+    input.ConsumeKey(Key::Enter);
+    input.ConsumeKey(Key::Space);
     focus.TakeKeyboard();
     mController.OnOpponentSquarePressed(mTargetRow, mTargetCol);
 }

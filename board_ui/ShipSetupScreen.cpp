@@ -180,18 +180,13 @@ void ShipSetupScreen::FollowKeys(GameController& controller) {
     }
     if (!mKeyShip) return;
 
-    const auto pressed = [&input](Key key) {
-        const bool down = input.GetKeyDown(key);
-        input.ConsumeKey(key);
-        return down;
-    };
-    const int dRow = (pressed(Key::Down) ? 1 : 0) - (pressed(Key::Up) ? 1 : 0);
-    const int dCol = (pressed(Key::Right) ? 1 : 0) - (pressed(Key::Left) ? 1 : 0);
-    const bool turn = pressed(Key::R);
-    const bool enter = pressed(Key::Enter);
-    const bool space = pressed(Key::Space);
+    const int dRow = (input.TakeKeyDown(Key::Down) ? 1 : 0) - (input.TakeKeyDown(Key::Up) ? 1 : 0);
+    const int dCol = (input.TakeKeyDown(Key::Right) ? 1 : 0) - (input.TakeKeyDown(Key::Left) ? 1 : 0);
+    const bool turn = input.TakeKeyDown(Key::R);
+    const bool enter = input.TakeKeyDown(Key::Enter);
+    const bool space = input.TakeKeyDown(Key::Space);
     const bool place = enter || space;
-    const bool dock = pressed(Key::Backspace);
+    const bool dock = input.TakeKeyDown(Key::Backspace);
     if (turn) mKeyShip->ChangeOrientation();
     // The whole ship stays on the grid.
     const int n = controller.GridSize();

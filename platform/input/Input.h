@@ -59,6 +59,12 @@ public:
     // Takes this frame's press of the key away: the component that acted on it keeps others from
     // acting too.
     void ConsumeKey(Key key) { mKeysDown[Index(key)] = false; }
+    // Whether the key went down this frame, taking the press away.
+    bool TakeKeyDown(Key key) {
+        const bool down = GetKeyDown(key);
+        ConsumeKey(key);
+        return down;
+    }
     // Text typed this frame (UTF-8); a backspace is "\b", Return is "\n".
     const std::string& InputString() const { return mTyped; }
 
