@@ -8,15 +8,12 @@ namespace gsd {
 
 SdlGuiRenderer::SdlGuiRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetRoot, FontFiles fonts)
     : mRenderer(renderer), mTextures(renderer, assetRoot), mText(renderer, std::move(fonts)),
-      mUi(renderer, mTextures, mText) {
+      mUi(renderer, mTextures, mText), mUiLayer(renderer, mUi) {
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
 }
 
 void SdlGuiRenderer::Render(const UiDrawList& ui, const GuiDrawList& gui, const UiColor& background) {
-    SDL_SetRenderDrawColor(mRenderer, SdlChannel(background.r), SdlChannel(background.g), SdlChannel(background.b),
-                           SdlChannel(background.a));
-    SDL_RenderClear(mRenderer);
-    mUi.Paint(ui);
+    mUiLayer.Draw(ui, background);
     for (const GuiDrawItem& item : gui.Items()) Paint(gui, item);
     mText.EndFrame();
 }

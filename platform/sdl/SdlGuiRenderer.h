@@ -5,6 +5,7 @@
 #include "platform/gui/GuiDrawList.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlTextures.h"
+#include "platform/sdl/SdlUiLayer.h"
 #include "platform/sdl/SdlUiPainter.h"
 #include "platform/ui/UiDrawList.h"
 
@@ -13,7 +14,8 @@ struct SDL_Renderer;
 namespace gsd {
 
 // Paints a frame with one SDL renderer (a window's or a software one on a surface), with its own
-// picture and text caches: the retained-mode UI first, the immediate-mode GUI over it.
+// picture and text caches: the retained-mode UI first (kept as a layer between frames), the
+// immediate-mode GUI over it.
 class SdlGuiRenderer {
 public:
     SdlGuiRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetRoot, FontFiles fonts);
@@ -23,6 +25,8 @@ public:
 
     // For the scene's GUI, so layouts measure with the fonts that draw them.
     SdlText& Text() { return mText; }
+    // After the renderer lost its target textures' pixels.
+    void ForgetLayers() { mUiLayer.Forget(); }
 
 private:
     void Paint(const GuiDrawList& list, const GuiDrawItem& item);
@@ -32,6 +36,7 @@ private:
     SdlTextures mTextures;
     SdlText mText;
     SdlUiPainter mUi;
+    SdlUiLayer mUiLayer;
 };
 
 }  // namespace gsd

@@ -160,6 +160,11 @@ void SdlWindow::Handle(const SDL_Event& event) {
             if (event.key.keysym.sym == SDLK_BACKSPACE) input.Text("\b");
             if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) input.Text("\n");
             break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            mPainter->ForgetLayers();
+            mNeedsPaint = true;
+            break;
         case SDL_TEXTINPUT:
             input.Text(event.text.text);
             break;

@@ -75,6 +75,8 @@ TEST(RepaintScreenshotTest, EveryScreenOfAMatchIsPaintedAsBeforeInBothThemesAndO
             game.Frame(0.8f);
             game.Frame();
             shots.Check("shot");
+            game.PressThemeButton();  // the pictures under the board change
+            shots.Check("shot-other-theme");
         }
     }
 }
