@@ -4,7 +4,7 @@ CPU while idle on the menu, time from start to the first frame, and peak memory.
 Xvfb on a machine without one: xvfb-run -s "-screen 0 1920x1920x24" tools/measure.py).
 With the bare window program (bench/bare_window.cpp, built with the benchmarks) beside the game's build it also
 holds the game against it: a repainted match frame, start to exit and peak memory as ratios, and a 3-second drag
-of a ship in the set-up, all for each renderer SDL offers here (SDL_RENDER_DRIVER).
+of a ship in the set-up, all for each renderer (SDL_RENDER_DRIVER).
 
 usage: tools/measure.py [path/to/gridstrikeduels [path/to/gsd_bare_window]]
 """
@@ -165,10 +165,13 @@ def bare(*args):
 
 
 def against_bare(renderer):
-    if renderer:
-        os.environ["SDL_RENDER_DRIVER"] = renderer
+    """Both programs on one renderer: "opengl", or "software" presenting straight to the window as the game does
+    when OpenGL would rasterise on the CPU."""
+    os.environ["SDL_RENDER_DRIVER"] = renderer
+    if renderer == "software":
+        os.environ["SDL_FRAMEBUFFER_ACCELERATION"] = "0"
     else:
-        os.environ.pop("SDL_RENDER_DRIVER", None)
+        os.environ.pop("SDL_FRAMEBUFFER_ACCELERATION", None)
     plain, _ = bare("1080", "1920", "300")
     _, bare_exit = bare("1080", "1920", "1")
     text, _ = bare("1080", "1920", "60", "--text", FONT)
@@ -215,7 +218,7 @@ def main():
     if not os.path.exists(BARE):
         print(f"no {BARE}: build the benchmarks for the figures against a bare program")
         return
-    for renderer in ("", "software"):
+    for renderer in ("software", "opengl"):
         against_bare(renderer)
 
 
