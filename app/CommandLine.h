@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/GameController.h"
+
 namespace gsd {
 
 struct CommandLine {
@@ -13,6 +15,7 @@ struct CommandLine {
 
     Mode mode = Mode::Game;
     int simulateCount = 0;
+    GameController::ComputerLevel level = GameController::ComputerLevel::Standard;  // --simulate's computer
     // --simulate-multiplayer: clients joining the host, and the faults of the simulated network.
     int clients = 1;
     double loss = 0.0;
