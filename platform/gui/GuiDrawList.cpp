@@ -39,8 +39,10 @@ GuiDrawItem& GuiDrawList::Add() {
 void GuiDrawList::Finish() {
     const auto deeper = [](const GuiDrawItem& a, const GuiDrawItem& b) { return a.depth > b.depth; };
     if (!std::is_sorted(mItems.begin(), mItems.end(), deeper)) std::stable_sort(mItems.begin(), mItems.end(), deeper);
-    Fingerprinter f;
+    Fingerprinter whole;
+    mItemFingerprints.clear();
     for (const GuiDrawItem& item : mItems) {
+        Fingerprinter f;
         f.Add(Word(static_cast<int>(item.control)) | Word(item.enabled) << 8 | Word(item.hover) << 9);
         f.Add(item.rect);
         f.Add(Word(item.depth));
@@ -55,13 +57,16 @@ void GuiDrawList::Finish() {
             f.Add(Word(run.fontSize) << 1 | Word(static_cast<int>(run.fontStyle)));
             f.Add(run.color);
         }
+        mItemFingerprints.push_back(f.Value());
+        whole.Add(f.Value());
     }
-    mFingerprint = f.Value();
+    mFingerprint = whole.Value();
 }
 
 void GuiDrawList::Clear() {
     mItems.clear();
     mRuns.clear();
+    mItemFingerprints.clear();
     mFingerprint = 0;
 }
 

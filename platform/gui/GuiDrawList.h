@@ -51,6 +51,8 @@ public:
 
     // Equal for two passes that draw the same thing.
     std::uint64_t Fingerprint() const { return mFingerprint; }
+    // One per item, equal for two items that draw the same thing.
+    const std::vector<std::uint64_t>& ItemFingerprints() const { return mItemFingerprints; }
 
     // Used by the pass that fills the list.
     GuiDrawItem& Add();
@@ -61,6 +63,7 @@ public:
 private:
     std::vector<GuiDrawItem> mItems;
     std::vector<GuiTextRun> mRuns;
+    std::vector<std::uint64_t> mItemFingerprints;
     std::uint64_t mFingerprint = 0;
 };
 

@@ -8,7 +8,6 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/sdl/AssetPath.h"
-#include "platform/sdl/SdlSubsystem.h"
 
 namespace gsd {
 
@@ -16,10 +15,11 @@ namespace {
 constexpr int kChannels = 16;
 }
 
-SdlAudio::SdlAudio(std::filesystem::path assetRoot)
-    : mRoot(std::move(assetRoot)), mSubsystem(std::make_unique<SdlSubsystem>(SDL_INIT_AUDIO)) {
-    if (!mSubsystem->Ok()) {
-        Debug::LogWarning("no sound: " + mSubsystem->Error());
+SdlAudio::SdlAudio(std::filesystem::path assetRoot) : mRoot(std::move(assetRoot)) {
+    // Left running until the process ends: quitting it joins the ALSA driver's device watcher, which
+    // sleeps in 100 ms steps and so holds a quit back; closing the device below is all a quit needs.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Debug::LogWarning(std::string("no sound: ") + SDL_GetError());
         return;
     }
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -10,8 +9,6 @@
 struct Mix_Chunk;
 
 namespace gsd {
-
-class SdlSubsystem;
 
 // One-shot clips through SDL_mixer, loaded from the asset folder on first use and kept. Without
 // a sound device it says so in one log line and stays silent; a clip that cannot be loaded is
@@ -30,7 +27,6 @@ private:
     Mix_Chunk* Load(const std::string& name);
 
     std::filesystem::path mRoot;
-    std::unique_ptr<SdlSubsystem> mSubsystem;
     bool mOpen = false;
     std::unordered_map<std::string, Mix_Chunk*> mClips;  // null: failed
 };

@@ -6,18 +6,17 @@
 
 namespace gsd {
 
-SdlGuiRenderer::SdlGuiRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetRoot, FontFiles fonts)
+SdlGuiRenderer::SdlGuiRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetRoot, FontFiles fonts,
+                               std::uint32_t outputFormat)
     : mRenderer(renderer), mTextures(renderer, assetRoot), mText(renderer, std::move(fonts)),
-      mUi(renderer, mTextures, mText) {
+      mUi(renderer, mTextures, mText), mBase(renderer, mUi, outputFormat) {
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
 }
 
 void SdlGuiRenderer::Render(const UiDrawList& ui, const GuiDrawList& gui, const UiColor& background) {
-    SDL_SetRenderDrawColor(mRenderer, SdlChannel(background.r), SdlChannel(background.g), SdlChannel(background.b),
-                           SdlChannel(background.a));
-    SDL_RenderClear(mRenderer);
-    mUi.Paint(ui);
-    for (const GuiDrawItem& item : gui.Items()) Paint(gui, item);
+    const std::size_t painted =
+        mBase.Draw(ui, gui, background, [this, &gui](const GuiDrawItem& item) { Paint(gui, item); });
+    for (std::size_t i = painted; i < gui.Items().size(); ++i) Paint(gui, gui.Items()[i]);
     mText.EndFrame();
 }
 

@@ -27,6 +27,21 @@ int MouseButtonIndex(Uint8 button) {
     }
 }
 
+// An OpenGL renderer whose driver rasterises on the CPU (Mesa's llvmpipe, softpipe or swrast).
+bool RasterisesInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string_view driver(reinterpret_cast<const char*>(name));
+    for (const std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (driver.find(software) != std::string_view::npos) return true;
+    return false;
+}
+
 std::optional<Key> KeyOf(SDL_Keycode code) {
     switch (code) {
         case SDLK_TAB: return Key::Tab;
@@ -62,7 +77,16 @@ SdlWindow::SdlWindow(Scene& scene, SdlWindowOptions options)
     if (!mWindow) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
     SetWindowSize(wanted);  // again, now that the window's frame may be known
     mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (mRenderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && RasterisesInSoftware(mRenderer)) {
+        SDL_DestroyRenderer(mRenderer);
+        mRenderer = nullptr;
+    }
+    if (!mRenderer) {
+        // Without a GPU, SDL's own renderer presenting straight to the window costs a fraction of an
+        // OpenGL emulated on the CPU, and paints what screenshots show.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!mRenderer) {
         const std::string error = SDL_GetError();
         SDL_DestroyWindow(mWindow);
@@ -205,6 +229,11 @@ void SdlWindow::Handle(const SDL_Event& event) {
             break;
         case SDL_KEYUP:
             if (const std::optional<Key> key = KeyOf(event.key.keysym.sym)) input.KeyEvent(*key, false);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            mPainter->ForgetLayers();
+            mNeedsPaint = true;
             break;
         case SDL_TEXTINPUT:
             input.Text(event.text.text);
