@@ -4,6 +4,7 @@
 #include "board_ui/MultiplayerGameSetupUI.h"
 #include "board_ui/ScreenUtil.h"
 #include "core/GameController.h"
+#include "lobby/bluetooth/BluetoothUI.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
 #include "platform/system/ApplicationInfo.h"
 #include "platform/ui/UiGraphics.h"
@@ -23,7 +24,6 @@ namespace {
 // Buttons whose screens or services this build lacks: in the scene, doing nothing yet.
 constexpr const char* kWaitingButtons[] = {
     "Menu/Multiplayer/OnlineGameButton",
-    "Menu/Multiplayer/BluetoothButton",
     "Menu/Multiplayer2",
     "Menu/Settings",
     "Top/AchievementsButton",
@@ -45,6 +45,9 @@ MainMenuUI::MainMenuUI(UiObject& sceneObject)
       mBottom(panel.Require("Bottom")),
       mSoundIcon(FirstChild(panel.Require("Top/SoundButton")).Require<UiImage>()) {
     OnClick(panel, "Menu/Singleplayer", [this] { Singleplayer(); });
+    OnClick(panel, "Menu/Multiplayer/BluetoothButton", [] {
+        if (auto* lobby = BluetoothUI::Instance()) lobby->Show();
+    });
     OnClick(panel, "Menu/Multiplayer/WifiButton", [] {
         if (auto* lobby = WifiP2pUI::Instance()) lobby->Show();
     });
