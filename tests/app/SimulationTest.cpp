@@ -95,6 +95,9 @@ TEST(CommandLineTest, ReadsTheSimulationOptionsAndRefusesBadOnes) {
     EXPECT_EQ(soak.delayMs, 300);
     EXPECT_EQ(soak.duplicate, 0.1);
     EXPECT_EQ(soak.seed, 1u);
+    EXPECT_EQ(soak.transport, MultiplayerSoakTransport::Wifi);
+    EXPECT_EQ(CommandLine::Parse({"--simulate-multiplayer", "1", "--transport", "bluetooth"}).transport,
+              MultiplayerSoakTransport::Bluetooth);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--simulate"}, {"--simulate", "x"}, {"--simulate", "-3"}, {"--simulate", "5", "--seed"},
@@ -107,6 +110,8 @@ TEST(CommandLineTest, ReadsTheSimulationOptionsAndRefusesBadOnes) {
         {"--simulate-multiplayer", "5", "--delay-ms", "60001"}, {"--simulate", "5", "--loss", "0.1"},
         {"--clients", "2"}, {"--simulate-multiplayer", "5", "--duplicate", "1.01"},
         {"--simulate-multiplayer", "5", "--duplicate", "nan"}, {"--simulate", "5", "--duplicate", "0.1"},
+        {"--simulate-multiplayer", "5", "--transport"}, {"--simulate-multiplayer", "5", "--transport", "lan"},
+        {"--simulate", "5", "--transport", "bluetooth"},
     };
     for (const auto& args : bad) EXPECT_FALSE(CommandLine::Parse(args).error.empty()) << args.back();
 }

@@ -232,7 +232,12 @@ void SimulatedBluetoothCore::RequestDiscoverable(int device, std::uint64_t plugi
             Tell(answered, device, [mode](Callback& c) { c.onScanModeChanged(mode, mode); });
             return;
         }
-        SetScanModeLocked(device, P::SCAN_MODE_CONNECTABLE_DISCOVERABLE, answered);
+        // Accepted, even while visible already: the answer comes, and the window starts again.
+        const int previous = asked.scanMode;
+        asked.scanMode = P::SCAN_MODE_CONNECTABLE_DISCOVERABLE;
+        Tell(answered, device, [previous](Callback& c) {
+            c.onScanModeChanged(P::SCAN_MODE_CONNECTABLE_DISCOVERABLE, previous);
+        });
         const std::uint64_t window = ++asked.visibilityId;
         ScheduleAfterLocked(seconds * 1000, [this, device, window](Batch& ended) {
             const Device& visible = mDevices[device];
