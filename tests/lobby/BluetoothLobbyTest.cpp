@@ -138,6 +138,13 @@ TEST_F(BluetoothLobbyTest, TheHostListsItsPlayersAndTheirVariantAndStarts) {
     EXPECT_FALSE(lobby.Shown("HostPanel/Dialog/Buttons/PositiveButton"));
 
     lobby.FromPlugin([](P::Callback& c) { c.onDeviceConnected(ScriptedBluetoothLobby::BEN, "Ben"); });
+    // The gear opens the game variants over the host's panel; the back key returns to it.
+    lobby.Click("HostPanel/Dialog/ScrollView/Viewport/Content/GameVariant/GameVariantChange/Button");
+    EXPECT_TRUE(device.Get<GameVariantUI>().panel.ActiveInHierarchy());
+    device.Expect("key back");
+    lobby.Frames(3);
+    EXPECT_FALSE(device.Get<GameVariantUI>().panel.ActiveInHierarchy());
+    EXPECT_EQ(device.SubPanel(), "HostPanel");
     lobby.Click("HostPanel/Dialog/Buttons/PositiveButton");
     lobby.Frames(3);
     EXPECT_EQ(lobby.CallCount("stopAcceptingNewConnectionsOnHost()"), 1);
