@@ -113,10 +113,10 @@ public:
 
     BluetoothLobbyNetwork() : mNetwork(FastRadio()) {}
 
-    LobbyDevice& Add(const std::string& name) {
+    LobbyDevice& Add(const std::string& name, SimulatedBluetoothNetwork::DeviceOptions options = {}) {
         mDevices.push_back(std::make_unique<LobbyDevice>(name, 40 + mDevices.size(), [this](float dt) { Frame(dt); }));
         LobbyDevice& device = *mDevices.back();
-        mNetwork.AddDevice(name, device.Plugins());
+        mNetwork.AddDevice(name, device.Plugins(), options);
         Frame();
         return device;
     }

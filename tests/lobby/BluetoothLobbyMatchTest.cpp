@@ -13,8 +13,9 @@ namespace {
 using GameState = GameController::GameState;
 
 // Two players with the whole game each, meeting through the Bluetooth lobby on the simulated
-// network.
-class BluetoothLobbyMatch : public ::testing::Test {
+// network; with the parameter set, each device's plugin hides its own address behind the
+// placeholder, and each player learns its id from the other's greeting.
+class BluetoothLobbyMatch : public ::testing::TestWithParam<bool> {
 protected:
     void Wait(const std::function<bool()>& condition, const std::string& what) {
         ASSERT_TRUE(network.WaitUntil(condition)) << "waited in vain for " << what;
@@ -52,11 +53,11 @@ protected:
     static bool Is(LobbyDevice& device, GameState state) { return device.Game().gameState == state; }
 
     BluetoothLobbyNetwork network;
-    LobbyDevice& tom = network.Add("Tom");
-    LobbyDevice& anna = network.Add("Anna");
+    LobbyDevice& tom = network.Add("Tom", {.hidesOwnAddress = GetParam()});
+    LobbyDevice& anna = network.Add("Anna", {.hidesOwnAddress = GetParam()});
 };
 
-TEST_F(BluetoothLobbyMatch, TwoPlayersMeetPlayAWholeMatchAndAgreeOnEverySquare) {
+TEST_P(BluetoothLobbyMatch, TwoPlayersMeetPlayAWholeMatchAndAgreeOnEverySquare) {
     Meet();
     tom.Expect("click BluetoothPanel/HostPanel/Dialog/Buttons/PositiveButton");
     Wait([&] { return tom.ActivePanel() == "MultiplayerGameSetupPanel" && anna.ActivePanel() == "MultiplayerGameSetupPanel"; },
@@ -86,7 +87,7 @@ TEST_F(BluetoothLobbyMatch, TwoPlayersMeetPlayAWholeMatchAndAgreeOnEverySquare) 
         EXPECT_TRUE(device->errors.reports.empty()) << Join(device->errors.Messages());
 }
 
-TEST_F(BluetoothLobbyMatch, ALostClientLeavesTheHostsListAndAPairedHostIsFoundAgain) {
+TEST_P(BluetoothLobbyMatch, ALostClientLeavesTheHostsListAndAPairedHostIsFoundAgain) {
     Meet();
     network.Radio().CutOff(1);
     Wait([&] { return tom.Rows().empty(); }, "Anna to leave Tom's list");
@@ -107,6 +108,11 @@ TEST_F(BluetoothLobbyMatch, ALostClientLeavesTheHostsListAndAPairedHostIsFoundAg
     for (LobbyDevice* device : {&tom, &anna})
         EXPECT_TRUE(device->errors.reports.empty()) << Join(device->errors.Messages());
 }
+
+INSTANTIATE_TEST_SUITE_P(Addresses, BluetoothLobbyMatch, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Hidden" : "Shown";
+                         });
 
 }  // namespace
 }  // namespace gsd::test

@@ -20,7 +20,7 @@ bool SimulatedBluetooth::isAvailable() { return mNetwork->IsAvailable(mDevice); 
 int SimulatedBluetooth::getState() { return mNetwork->GetState(mDevice); }
 int SimulatedBluetooth::getScanMode() { return mNetwork->GetScanMode(mDevice); }
 bool SimulatedBluetooth::isDiscovering() { return mNetwork->IsDiscovering(mDevice); }
-std::string SimulatedBluetooth::getAddress() { return mNetwork->DeviceAddress(mDevice); }
+std::string SimulatedBluetooth::getAddress() { return mNetwork->OwnAddress(mDevice); }
 std::string SimulatedBluetooth::getName() { return mNetwork->GetName(mDevice); }
 void SimulatedBluetooth::requestEnable() { mNetwork->RequestEnable(mDevice, mToken); }
 void SimulatedBluetooth::requestDiscoverable(int seconds) { mNetwork->RequestDiscoverable(mDevice, mToken, seconds); }

@@ -31,13 +31,14 @@ bool SimulatedBluetoothCore::Later(const Event& a, const Event& b) {
 
 // ---- network side ----------------------------------------------------------------------------
 
-int SimulatedBluetoothCore::AddDevice(std::string name, bool hasAdapter, bool adapterOn) {
+int SimulatedBluetoothCore::AddDevice(std::string name, bool hasAdapter, bool adapterOn, bool hidesOwnAddress) {
     std::lock_guard lock(mMutex);
     const int device = static_cast<int>(mDevices.size());
     Device added;
     added.name = std::move(name);
     added.address = DeviceAddressFor(device + 1);
     added.hasAdapter = hasAdapter;
+    added.hidesOwnAddress = hidesOwnAddress;
     added.state = adapterOn ? P::STATE_ON : P::STATE_OFF;
     added.scanMode = adapterOn ? P::SCAN_MODE_CONNECTABLE : P::SCAN_MODE_NONE;
     mDevices.push_back(std::move(added));
@@ -57,6 +58,12 @@ const SimulatedBluetoothCore::Device& SimulatedBluetoothCore::DeviceAt(int devic
 std::string SimulatedBluetoothCore::DeviceAddress(int device) const {
     std::lock_guard lock(mMutex);
     return DeviceAt(device).address;
+}
+
+std::string SimulatedBluetoothCore::OwnAddress(int device) const {
+    std::lock_guard lock(mMutex);
+    const Device& d = DeviceAt(device);
+    return d.hidesOwnAddress ? "02:00:00:00:00:00" : d.address;
 }
 
 void SimulatedBluetoothCore::Pair(int a, int b) {

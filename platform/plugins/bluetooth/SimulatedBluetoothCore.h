@@ -43,8 +43,10 @@ public:
     explicit SimulatedBluetoothCore(const SimulatedBluetoothConfig& config);
 
     // Network side. Device numbers out of range throw std::invalid_argument.
-    int AddDevice(std::string name, bool hasAdapter, bool adapterOn);
+    int AddDevice(std::string name, bool hasAdapter, bool adapterOn, bool hidesOwnAddress);
     std::string DeviceAddress(int device) const;
+    // What the device's own plugin says its address is.
+    std::string OwnAddress(int device) const;
     void Pair(int a, int b);
     void CutOff(int device);
     void Restore(int device);
@@ -99,6 +101,7 @@ private:
         std::string name;
         std::string address;
         bool hasAdapter = true;
+        bool hidesOwnAddress = false;
         int state = BluetoothPlugin::STATE_ON;
         int scanMode = BluetoothPlugin::SCAN_MODE_CONNECTABLE;
         std::uint64_t visibilityId = 0;  // the visibility window under way

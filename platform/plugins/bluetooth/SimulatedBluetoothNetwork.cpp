@@ -28,7 +28,8 @@ SimulatedBluetoothNetwork::~SimulatedBluetoothNetwork() { mCore->Shutdown(); }
 
 SimulatedBluetoothNetwork::DeviceId SimulatedBluetoothNetwork::AddDevice(std::string name, PluginRegistry& registry,
                                                                          DeviceOptions options) {
-    const DeviceId device = mCore->AddDevice(std::move(name), options.hasAdapter, options.adapterOn);
+    const DeviceId device =
+        mCore->AddDevice(std::move(name), options.hasAdapter, options.adapterOn, options.hidesOwnAddress);
     std::weak_ptr<detail::SimulatedBluetoothCore> network = mCore;
     registry.Register(std::string(BluetoothPlugin::CLASS_NAME), [network, device]() -> std::unique_ptr<Plugin> {
         std::shared_ptr<detail::SimulatedBluetoothCore> core = network.lock();

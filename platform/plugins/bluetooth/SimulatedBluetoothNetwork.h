@@ -48,6 +48,9 @@ public:
     struct DeviceOptions {
         bool hasAdapter = true;
         bool adapterOn = true;
+        // getAddress answers the placeholder 02:00:00:00:00:00, as Android does to applications;
+        // the others still see the device under its own address.
+        bool hidesOwnAddress = false;
     };
 
     // Adds a device in range and registers the Bluetooth plugin class in that device's registry:

@@ -116,6 +116,15 @@ TEST_F(SimulatedBluetoothTest, ASearchFindsOnlyDevicesVisibleInRangeAndVisibilit
     tom.plugin->requestDiscoverable(120);
     Wait(100);
     EXPECT_EQ(tom.calls->Take(), std::vector<std::string>{"scanMode(21,21)"}) << "declined: the mode as it stands";
+
+    // A device that hides its address from itself is found under its own.
+    Device& zed = Add("Zed", {.hidesOwnAddress = true});
+    EXPECT_EQ(zed.plugin->getAddress(), "02:00:00:00:00:00");
+    zed.plugin->requestDiscoverable(120);
+    Wait(100);
+    anna.plugin->discoverDevices();
+    Wait(100);
+    EXPECT_EQ(anna.calls->Take()[1], "found(" + zed.address + ",Zed)");
 }
 
 TEST_F(SimulatedBluetoothTest, AnAdapterOffComesOnWhenTheUserAcceptsAndStaysOffOtherwise) {
