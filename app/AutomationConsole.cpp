@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -197,7 +198,8 @@ std::string AutomationConsole::Execute(std::string_view line, bool& quit) {
         if (command == "key") {
             std::string key;
             words >> key;
-            return key == "back" ? BackKey() : Failure("usage: key back");
+            if (key == "back") return BackKey();
+            return PressKey(key);
         }
         if (command == "frames") {
             const std::vector<std::string> arguments = Arguments(words);
@@ -285,6 +287,17 @@ std::string AutomationConsole::BackKey() {
     return Ok();
 }
 
+std::string AutomationConsole::PressKey(std::string_view name) {
+    constexpr std::string_view kShift = "shift+";
+    const bool shift = name.starts_with(kShift);
+    const std::optional<Key> key = KeyFromName(shift ? name.substr(kShift.size()) : name);
+    if (!key || *key == Key::Shift)
+        return Failure("usage: key back|tab|shift+tab|up|down|left|right|enter|space|backspace|r|1..6");
+    mScene.GetInput().Injector().KeyStroke(*key, shift);
+    FinishInput();
+    return Ok();
+}
+
 std::string AutomationConsole::RunFrames(int count, float deltaTime) {
     for (int i = 0; i < count; ++i) mFrames.step(deltaTime);
     return JsonObject().Add("ok", true).Add("time", mScene.Time()).Str();
@@ -329,6 +342,7 @@ std::string AutomationConsole::State() {
         .Add("gameResult", gc->GameResult() == GameController::GameResultType::Win ? "Win" : "Lose")
         .Add("activePanel", panel ? panel->Name() : "")
         .Add("toast", toast ? toast->ShownText() : "")
+        .Add("focus", mScene.GetFocus().Describe())
         .AddRaw("guiTexts", GuiTexts(mScene.GetGui().DrawList()))
         .AddRaw("myGrid", GridRows(gc->mySquareState))
         .AddRaw("opponentGrid", GridRows(gc->opponentSquareState))

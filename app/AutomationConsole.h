@@ -44,6 +44,8 @@ private:
     std::string Drag(float x1, float y1, float x2, float y2, double seconds);
     std::string Fire(int row, int col);
     std::string BackKey();
+    // A key by its name (platform/input/Key.h), "shift+" before it holding Shift.
+    std::string PressKey(std::string_view name);
     std::string RunFrames(int count, float deltaTime);
     std::string Wait(double seconds);
     std::string Resize(int width, int height);

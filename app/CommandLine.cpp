@@ -32,7 +32,7 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 const char* CommandLine::Usage() {
     return "usage: gridstrikeduels [--size WxH] [--data-dir DIR] [--seed S]\n"
            "       gridstrikeduels --automation [--headless] [--size WxH] [--data-dir DIR] [--seed S]\n"
-           "       gridstrikeduels --simulate N [--seed S]\n"
+           "       gridstrikeduels --simulate N [--level standard|hard] [--seed S]\n"
            "       gridstrikeduels --simulate-multiplayer N [--clients 1|2] [--loss P] [--delay-ms D] [--duplicate P]\n"
            "                       [--transport wifi|bluetooth] [--seed S]\n"
            "       gridstrikeduels --help | --version\n"
@@ -41,6 +41,7 @@ const char* CommandLine::Usage() {
            "  --headless     with --automation: no window, frames are stepped by the commands\n"
            "  --simulate N   play N single-player matches headless and let the computer sink N fleets,\n"
            "                 then print one line for each\n"
+           "  --level L      with --simulate: the computer plays standard (the default) or hard\n"
            "  --simulate-multiplayer N\n"
            "                 play N matches between simulated devices that chat meanwhile,\n"
            "                 then print two lines of figures\n"
@@ -62,6 +63,7 @@ const char* CommandLine::Usage() {
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     CommandLine line;
     std::string multiplayerOption;  // the last option that only the multiplayer soak takes
+    bool levelGiven = false;
     const auto fail = [&line](std::string message) {
         line.error = std::move(message);
         return line;
@@ -77,6 +79,15 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             if (!hasValue || !ParseNumber(args[++i], line.simulateCount) || line.simulateCount < 0)
                 return fail("--simulate needs a count of matches (a whole number, 0 or more)");
             line.mode = Mode::Simulate;
+        } else if (arg == "--level") {
+            const std::string level = hasValue ? args[++i] : "";
+            if (level == "standard")
+                line.level = GameController::ComputerLevel::Standard;
+            else if (level == "hard")
+                line.level = GameController::ComputerLevel::Hard;
+            else
+                return fail("--level needs standard or hard");
+            levelGiven = true;
         } else if (arg == "--simulate-multiplayer") {
             if (!hasValue || !ParseNumber(args[++i], line.simulateCount) || line.simulateCount < 0)
                 return fail("--simulate-multiplayer needs a count of matches (a whole number, 0 or more)");
@@ -126,6 +137,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         }
     }
     if (line.headless && line.mode != Mode::Automation) return fail("--headless goes with --automation");
+    if (levelGiven && line.mode != Mode::Simulate) return fail("--level goes with --simulate");
     if (!multiplayerOption.empty() && line.mode != Mode::SimulateMultiplayer)
         return fail(multiplayerOption + " goes with --simulate-multiplayer");
     return line;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/MultiplayerSoak.h"
+#include "core/GameController.h"
 
 namespace gsd {
 
@@ -15,6 +16,7 @@ struct CommandLine {
 
     Mode mode = Mode::Game;
     int simulateCount = 0;
+    GameController::ComputerLevel level = GameController::ComputerLevel::Standard;  // --simulate's computer
     // --simulate-multiplayer: clients joining the host, and the faults of the simulated network.
     int clients = 1;
     double loss = 0.0;

@@ -18,6 +18,7 @@
 #include "multiplayer/ColorPicker.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerCommunication.h"
+#include "platform/assets/PixelPicture.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
 #include "platform/plugins/wifip2p/LanWifiP2pFactory.h"
@@ -25,13 +26,20 @@
 #include "platform/settings/BuildSettings.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSceneLoader.h"
+#include "services/Analytics.h"
+#include "shell/ColorPicker.h"
+#include "services/Ads.h"
+#include "services/ads/HousePromotions.h"
 #include "shell/EventHandler.h"
+#include "shell/FeedbackUI.h"
 #include "shell/GameManager.h"
 #include "shell/GameVariantUI.h"
+#include "shell/InfoUI.h"
 #include "shell/MainMenuUI.h"
 #include "shell/NoInternetConnectionUI.h"
 #include "shell/QuitGameUI.h"
 #include "shell/QuitToMainMenuUI.h"
+#include "shell/SettingsUI.h"
 #include "shell/StatisticsUI.h"
 #include "shell/Toast.h"
 #include "shell/UIController.h"
@@ -66,6 +74,11 @@ UiStatus LoadGameScene(UiTree& tree, const std::filesystem::path& folder) {
     return UiStatus::Ok();
 }
 
+Analytics::Options AnalyticsOptions(const BuildSettings& settings, const std::filesystem::path& dataDirectory) {
+    return {settings.analyticsEndpoint, settings.analyticsSiteId, dataDirectory / Analytics::QUEUE_FILE_NAME,
+            settings.webRequestTimeLimitSeconds};
+}
+
 TextureArray Themed(TextureLibrary& textures, const std::string& name) {
     return {&textures.Require(name + "_normal"), &textures.Require(name + "_white")};
 }
@@ -98,6 +111,8 @@ GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures
         throw std::runtime_error("scene: " + loaded.Error());
     try {
         AddComponents(settings);
+        mScene->AddComponent<Analytics>(AnalyticsOptions(settings, ResolveDataDirectory(dataSources).path));
+        AddAds(settings, ResolveDataDirectory(dataSources).path);
     } catch (const UiMissingObject& e) {
         throw std::runtime_error(std::string("broken scene: ") + e.what());
     }
@@ -145,6 +160,10 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<FinishedScreen>().transpTex = &mTextures.Require("result_overlay");
     AddEffects();
     scene.AddComponent<StatisticsUI>(ui);
+    scene.AddComponent<SettingsUI>(ui);
+    scene.AddComponent<InfoUI>(ui);
+    scene.AddComponent<FeedbackUI>(ui);
+    scene.AddComponent<ColorPicker>(ui).hsvPixels = ReadPixelPicture(mTextures.Folder() / "hue_saturation.png");
     scene.AddComponent<QuitGameUI>(ui);
     scene.AddComponent<QuitToMainMenuUI>(ui);
     scene.AddComponent<NoInternetConnectionUI>(ui);
@@ -163,6 +182,18 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<WifiP2p>(mPlugins);
     scene.AddComponent<WifiP2pUI>(ui, tree);
     scene.AddComponent<GameVariantUI>(ui);
+}
+
+// The banner and interstitials: the maker's promotions from the feed, or the bundled ones of this game.
+void GameScene::AddAds(const BuildSettings& settings, const std::filesystem::path& dataDir) {
+    HousePromotions::Options promotions;
+    promotions.feedUrl = settings.promotionFeedUrl;
+    if (!dataDir.empty()) promotions.cacheFolder = dataDir / "promotions";
+    promotions.timeLimitSeconds = settings.webRequestTimeLimitSeconds;
+    const std::string title = ApplicationInfo::Current().productName;
+    promotions.bundled = {{Promotion::Kind::Banner, title, "promo_gsd_banner", settings.urlAndroidStoreAppUrl},
+                          {Promotion::Kind::Interstitial, title, "promo_gsd_interstitial", settings.urlAndroidStoreAppUrl}};
+    mScene->AddComponent<Ads>(std::make_unique<HousePromotions>(std::move(promotions), mTextures, mScene->Queue()));
 }
 
 // The world camera with its pan and zoom, and the fireworks of a win seen through it: the bursts

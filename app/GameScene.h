@@ -44,6 +44,7 @@ public:
 private:
     void AddComponents(const BuildSettings& settings);
     void AddEffects();
+    void AddAds(const BuildSettings& settings, const std::filesystem::path& dataDir);
 
     std::filesystem::path mAssetRoot;
     TextureLibrary mTextures;

@@ -10,6 +10,7 @@
 #include "app/AutoPlayer.h"
 #include "core/GameController.h"
 #include "platform/engine/Scene.h"
+#include "shell/Prefs.h"
 
 namespace gsd {
 
@@ -37,13 +38,17 @@ double PerSecond(int count, double seconds) { return seconds > 0.0 ? count / sec
 
 }  // namespace
 
-MatchSimulationResult SimulateMatches(int matches, std::uint64_t seed, float frameTime) {
+MatchSimulationResult SimulateMatches(int matches, std::uint64_t seed, ComputerLevel level, float frameTime) {
     Scene::Options options;
     options.seed = seed;
     Scene scene(std::move(options));
     auto& controller = scene.AddComponent<GameController>();
     auto& player = scene.AddComponent<AutoPlayer>();
     scene.Step(0.0f);  // starts the components: fleets built, the computer's deployed
+    {
+        Scene::Activation active(scene);  // the scene's own store: each match starts at this level
+        Prefs::Save(GameController::PREF_COMPUTER_LEVEL, static_cast<int>(level));
+    }
 
     MatchSimulationResult result;
     const auto started = Clock::now();
@@ -72,7 +77,7 @@ MatchSimulationResult SimulateMatches(int matches, std::uint64_t seed, float fra
     return result;
 }
 
-ComputerSimulationResult SimulateComputerShots(int fleets, std::uint64_t seed) {
+ComputerSimulationResult SimulateComputerShots(int fleets, std::uint64_t seed, ComputerLevel level) {
     Scene::Options options;
     options.seed = seed ^ 0x9e3779b97f4a7c15u;  // not the matches' sequence
     Scene scene(std::move(options));
@@ -85,6 +90,7 @@ ComputerSimulationResult SimulateComputerShots(int fleets, std::uint64_t seed) {
     const int squares = controller.GridSize() * controller.GridSize();
     const auto started = Clock::now();
     Scene::Activation active(scene);
+    controller.computerLevel = level;  // no match is started, so nothing reads the preference
     for (int i = 0; i < fleets; ++i) {
         controller.Clear();
         controller.DeployRandomShipsPosition();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/GameController.h"
+
 namespace gsd {
 
 struct MatchSimulationResult {
@@ -23,11 +25,16 @@ struct ComputerSimulationResult {
     double seconds = 0.0;
 };
 
-// Single-player matches played to the end through the frame loop, the local side by an AutoPlayer.
-MatchSimulationResult SimulateMatches(int matches, std::uint64_t seed, float frameTime = 0.05f);
+using ComputerLevel = GameController::ComputerLevel;
 
-// The computer alone firing at randomly deployed fleets until each is sunk.
-ComputerSimulationResult SimulateComputerShots(int fleets, std::uint64_t seed);
+// Single-player matches played to the end through the frame loop, the local side by an AutoPlayer,
+// the computer at the given level.
+MatchSimulationResult SimulateMatches(int matches, std::uint64_t seed, ComputerLevel level = ComputerLevel::Standard,
+                                      float frameTime = 0.05f);
+
+// The computer alone, at the given level, firing at randomly deployed fleets until each is sunk.
+ComputerSimulationResult SimulateComputerShots(int fleets, std::uint64_t seed,
+                                               ComputerLevel level = ComputerLevel::Standard);
 
 std::string FormatMatchLine(const MatchSimulationResult& result);
 std::string FormatComputerLine(const ComputerSimulationResult& result);

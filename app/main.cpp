@@ -112,8 +112,12 @@ int main(int argc, char** argv) {
                             gsd::ApplicationInfo::Current().version.c_str());
                 return 0;
             case CommandLine::Mode::Simulate:
-                std::puts(gsd::FormatMatchLine(gsd::SimulateMatches(line.simulateCount, line.seed.value_or(1))).c_str());
-                std::puts(gsd::FormatComputerLine(gsd::SimulateComputerShots(line.simulateCount, line.seed.value_or(1))).c_str());
+                std::puts(gsd::FormatMatchLine(
+                              gsd::SimulateMatches(line.simulateCount, line.seed.value_or(1), line.level))
+                              .c_str());
+                std::puts(gsd::FormatComputerLine(
+                              gsd::SimulateComputerShots(line.simulateCount, line.seed.value_or(1), line.level))
+                              .c_str());
                 return 0;
             case CommandLine::Mode::SimulateMultiplayer:
                 return gsd::RunMultiplayerSoakCommand(line);

@@ -1,5 +1,6 @@
 #include "board_ui/BoardRenderer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "board_ui/Gu.h"
@@ -50,6 +51,44 @@ BoardRenderer::~BoardRenderer() { GetScene().UnregisterInstance(this); }
 void BoardRenderer::Awake() { GetScene().RegisterInstance(this); }
 
 void BoardRenderer::Start() { SetSquaresStyles(); }
+
+void BoardRenderer::Update() {
+    const bool running = Running();
+    if (running && !mWasRunning) mTargetRow = mTargetCol = (mController.GridSize() - 1) / 2;
+    mWasRunning = running;
+    if (AimsWithKeys()) AimWithKeys();
+}
+
+bool BoardRenderer::AimsWithKeys() const {
+    const Chat* chat = mController.GetScene().Find<Chat>();
+    return Running() && mController.Enabled() && !mController.QuitDialogShown() &&
+           !(chat && chat->IsChatWindowOpenned());
+}
+
+void BoardRenderer::AimWithKeys() {
+    Scene& scene = mController.GetScene();
+    Input& input = scene.GetInput();
+    KeyboardFocus& focus = scene.GetFocus();
+    const auto pressed = [&input](Key key) {
+        const bool down = input.GetKeyDown(key);
+        input.ConsumeKey(key);
+        return down;
+    };
+    const int dRow = (pressed(Key::Down) ? 1 : 0) - (pressed(Key::Up) ? 1 : 0);
+    const int dCol = (pressed(Key::Right) ? 1 : 0) - (pressed(Key::Left) ? 1 : 0);
+    if (dRow != 0 || dCol != 0) {
+        focus.TakeKeyboard();
+        const int last = mController.GridSize() - 1;
+        mTargetRow = std::clamp(mTargetRow + dRow, 0, last);
+        mTargetCol = std::clamp(mTargetCol + dCol, 0, last);
+    }
+    // Enter and Space press the button the focus rests on, if any; otherwise they fire.
+    if (!(input.GetKeyDown(Key::Enter) || input.GetKeyDown(Key::Space)) || focus.OnStop()) return;
+    pressed(Key::Enter);
+    pressed(Key::Space);
+    focus.TakeKeyboard();
+    mController.OnOpponentSquarePressed(mTargetRow, mTargetCol);
+}
 
 void BoardRenderer::SetSquaresStyles() {
     squareStyle = SquareStyle("square", squareTex, squareTex);
@@ -179,15 +218,27 @@ void BoardRenderer::DrawOpponentGrid() {
     const int n = mController.GridSize();
     const int s = mController.SquareSize();
     const SquareGrid& squares = mController.opponentSquareState;
+    Gui& gui = TheGui();
+    gui.focusable = false;  // the target cursor stands in for the keyboard focus here
     for (int row = 0; row < n; ++row) {
         for (int col = 0; col < n; ++col) {
             // A square already fired at is shown normally but cannot be pressed.
             const bool locked = !SquarePressable(squares(row, col));
             if (locked) SetMode(Mode::Passive);
-            if (DrawSquare(squares, row, col, s, mController.opponentGridOffsetX, mController.opponentGridOffsetY))
+            if (DrawSquare(squares, row, col, s, mController.opponentGridOffsetX, mController.opponentGridOffsetY)) {
+                mTargetRow = row;
+                mTargetCol = col;
                 mController.OnOpponentSquarePressed(row, col);
+            }
             if (locked && myTurn) SetMode(Mode::Active);
         }
+    }
+    gui.focusable = true;
+    Scene& scene = mController.GetScene();
+    if (scene.GetFocus().Visible()) {
+        gui.DrawFocusOutline(Rect(mController.opponentGridOffsetX + mTargetCol * s,
+                                  mController.opponentGridOffsetY + mTargetRow * s, s, s),
+                             KeyboardFocus::OutlineWidth(scene.GetScreen()));
     }
     if (!myTurn) SetMode(Mode::Active);
 }

@@ -20,6 +20,10 @@ struct BoardPalette;
 // both grids (the opponent's one is the fire control), the ships, the match clock, the theme
 // button and the remaining-ships panels, for portrait and landscape. Added to the scene right after
 // the controller, so the board is drawn where the controller's turn in the GUI pass would be.
+//
+// During a match the arrow keys move a target cursor over the enemy grid (from the last square
+// fired at, or the middle of the grid in a new match) and Enter or Space fires there, unless the
+// keyboard focus rests on a button.
 class BoardRenderer : public Component {
 public:
     explicit BoardRenderer(GameController& controller);
@@ -63,6 +67,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
 
 private:
     // How the controls that follow look and answer: pressable; looking normal but ignoring
@@ -77,6 +82,9 @@ private:
     bool SquarePressable(int code) const;
     void DrawShipPictures(bool destroyedOnly, bool opponent);
     void DrawThemeButton();
+    // Whether the match takes the arrows, Enter and Space for the target cursor now.
+    bool AimsWithKeys() const;
+    void AimWithKeys();
 
     Gui& TheGui() const;
     const BoardPalette& Palette() const;
@@ -84,6 +92,9 @@ private:
     GameController& mController;
     GuiSkin mSkin;
     GuiStyle mPictureButtonStyle;
+    int mTargetRow = 0;  // the target cursor on the enemy grid
+    int mTargetCol = 0;
+    bool mWasRunning = false;
 };
 
 }  // namespace gsd

@@ -1,5 +1,7 @@
 #include "board_ui/ShipSetupScreen.h"
 
+#include <algorithm>
+
 #include "board_ui/Gu.h"
 #include "core/GameController.h"
 #include "platform/engine/Scene.h"
@@ -54,6 +56,7 @@ bool ShipSetupScreen::StillSettingUp() {
 void ShipSetupScreen::Release() {
     placedShip = nullptr;
     placementFingerId = -1;
+    mKeyShip = nullptr;
 }
 
 void ShipSetupScreen::PlaceShip(bool confirm, Vector2 position) {
@@ -80,6 +83,7 @@ Ship* ShipSetupScreen::CheckShipTouch(Vector2 pos) const {
 void ShipSetupScreen::Update() {
     GameController* controller = GameController::Instance();
     if (!controller || !StillSettingUp()) return;
+    FollowKeys(*controller);
     if (GetScene().GetInput().TouchCount() == 0)
         FollowMouse(*controller);
     else
@@ -142,6 +146,119 @@ void ShipSetupScreen::FollowTouches(GameController& controller) {
     }
 }
 
+void ShipSetupScreen::FollowKeys(GameController& controller) {
+    Scene& scene = GetScene();
+    Input& input = scene.GetInput();
+    if (mKeyShip && (input.Pointer().pressed || input.TouchCount() > 0)) {
+        PutBackKeyShip(controller);
+        return;
+    }
+    if (placedShip) return;  // the mouse or a finger holds a ship
+
+    const std::size_t count = controller.ships.size();
+    for (int i = 0; i < kKeyCount; ++i) {
+        const auto key = static_cast<Key>(i);
+        const int digit = KeyDigit(key);
+        if (digit == 0 || !input.GetKeyDown(key) || static_cast<std::size_t>(digit) > count) continue;
+        input.ConsumeKey(key);
+        PickByKey(controller, static_cast<std::size_t>(digit - 1));
+    }
+    if (input.GetKeyDown(Key::Tab) && count > 0) {
+        const bool back = input.GetKey(Key::Shift);
+        if (mKeyShip) {
+            const auto at = static_cast<std::size_t>(mKeyShip - controller.ships.data());
+            if (back ? at == 0 : at + 1 == count) {
+                PutBackKeyShip(controller);  // on to the buttons
+            } else {
+                input.ConsumeKey(Key::Tab);
+                PickByKey(controller, back ? at - 1 : at + 1);
+            }
+        } else if (!scene.GetFocus().OnStop()) {
+            input.ConsumeKey(Key::Tab);
+            PickByKey(controller, back ? count - 1 : 0);
+        }
+    }
+    if (!mKeyShip) return;
+
+    const auto pressed = [&input](Key key) {
+        const bool down = input.GetKeyDown(key);
+        input.ConsumeKey(key);
+        return down;
+    };
+    const int dRow = (pressed(Key::Down) ? 1 : 0) - (pressed(Key::Up) ? 1 : 0);
+    const int dCol = (pressed(Key::Right) ? 1 : 0) - (pressed(Key::Left) ? 1 : 0);
+    const bool turn = pressed(Key::R);
+    const bool enter = pressed(Key::Enter);
+    const bool space = pressed(Key::Space);
+    const bool place = enter || space;
+    const bool dock = pressed(Key::Backspace);
+    if (turn) mKeyShip->ChangeOrientation();
+    // The whole ship stays on the grid.
+    const int n = controller.GridSize();
+    mKeyRow = std::clamp(mKeyRow + dRow, 0, n - (mKeyShip->Horizontal() ? 1 : mKeyShip->size));
+    mKeyCol = std::clamp(mKeyCol + dCol, 0, n - (mKeyShip->Horizontal() ? mKeyShip->size : 1));
+    PreviewKeyShip(controller);
+    if (place && KeyShipFits(controller)) {
+        controller.ResetGrid();
+        controller.ShipPlacementVector(*mKeyShip, SquareCorner(controller, mKeyRow, mKeyCol), true);
+        mKeyShip = nullptr;
+    } else if (dock) {
+        controller.ResetGrid();
+        mKeyShip->SetPlaced(false);
+        mKeyShip->ResetPosition();
+        mKeyShip = nullptr;
+    }
+}
+
+void ShipSetupScreen::PickByKey(GameController& controller, std::size_t index) {
+    if (mKeyShip) PutBackKeyShip(controller);
+    mKeyShip = &controller.ships[index];
+    GetScene().GetFocus().TakeKeyboard();
+    if (mKeyShip->Placed()) {
+        mKeyRow = mKeyShip->row;
+        mKeyCol = mKeyShip->col;
+    } else {
+        // From the dock (lying across) onto the first square where it fits, if any.
+        const int n = controller.GridSize();
+        bool found = false;
+        for (int row = 0; row < n && !found; ++row) {
+            for (int col = 0; col + mKeyShip->size <= n && !found; ++col) {
+                mKeyRow = row;
+                mKeyCol = col;
+                found = KeyShipFits(controller);
+            }
+        }
+        if (!found) mKeyRow = mKeyCol = 0;
+    }
+    PreviewKeyShip(controller);
+}
+
+void ShipSetupScreen::PreviewKeyShip(GameController& controller) {
+    controller.ResetGrid();
+    controller.ShipPlacementVector(*mKeyShip, SquareCorner(controller, mKeyRow, mKeyCol), false);
+}
+
+bool ShipSetupScreen::KeyShipFits(const GameController& controller) const {
+    for (const Vector2& cell : controller.GetShipTmpPositions(*mKeyShip, mKeyRow, mKeyCol)) {
+        if (!controller.IsPositionAvailable(*mKeyShip, static_cast<int>(cell.y), static_cast<int>(cell.x)))
+            return false;
+    }
+    return true;
+}
+
+void ShipSetupScreen::PutBackKeyShip(GameController& controller) {
+    controller.ResetGrid();
+    mKeyShip->ResetPosition();
+    mKeyShip = nullptr;
+}
+
+Vector2 ShipSetupScreen::SquareCorner(const GameController& controller, int row, int col) const {
+    const int s = controller.SquareSize();
+    const float h = static_cast<float>(GetScene().GetScreen().height);
+    return {static_cast<float>(controller.myGridOffsetX + col * s),
+            h - static_cast<float>(controller.myGridOffsetY + row * s)};
+}
+
 void ShipSetupScreen::OnGUI() {
     GameController* controller = GameController::Instance();
     if (!controller || !StillSettingUp()) return;
@@ -154,6 +271,9 @@ void ShipSetupScreen::OnGUI() {
     // Docked ships of one type lie on top of each other.
     for (const Ship& ship : controller->ships)
         gui.DrawTexture(Rect(ship.x, ship.y, ship.width, ship.height), ship.GetTexture());
+    if (mKeyShip)
+        gui.DrawFocusOutline(Rect(mKeyShip->x, mKeyShip->y, mKeyShip->width, mKeyShip->height),
+                             KeyboardFocus::OutlineWidth(GetScene().GetScreen()));
 
     if (controller->AllShipsPlaced()) {
         const bool wasEnabled = gui.enabled;
@@ -161,7 +281,10 @@ void ShipSetupScreen::OnGUI() {
         if (DrawPlayButton()) OnPlayPressed();
         gui.enabled = wasEnabled;
     }
-    if (DrawShipsRandomPositions()) controller->DeployRandomShipsPosition();
+    if (DrawShipsRandomPositions()) {
+        mKeyShip = nullptr;  // every ship goes somewhere new
+        controller->DeployRandomShipsPosition();
+    }
 }
 
 bool ShipSetupScreen::DrawPlayButton() {

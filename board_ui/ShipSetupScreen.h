@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/engine/Component.h"
@@ -17,6 +18,11 @@ class UiObject;
 // finger onto the own grid (a short touch or a right click turns a ship, a second finger, the wheel
 // or a right click turns the held one), and the ships, the play button and the "Random" button are
 // drawn above the board. The screens differ in what the play button says and does.
+//
+// The keyboard does the same: a number key picks that ship of the fleet (Tab the next one, Shift+Tab
+// the previous one, past the last to the screen's buttons), the arrows move it square by square with
+// the preview a drag shows, R turns it, Enter or Space places it where it fits and Backspace takes
+// it back to the dock. A press of the mouse or a finger puts the picked ship back where it was.
 class ShipSetupScreen : public Component {
 public:
     GuiSkin skin = GuiSkin::Default();
@@ -61,6 +67,21 @@ private:
     void FollowMouse(GameController& controller);
     void FollowTouches(GameController& controller);
     void Release();
+
+    void FollowKeys(GameController& controller);
+    // The picked ship at its square, previewed on the grid as a drag shows it.
+    void PickByKey(GameController& controller, std::size_t index);
+    void PreviewKeyShip(GameController& controller);
+    // Where the picked ship would lie on the grid.
+    bool KeyShipFits(const GameController& controller) const;
+    // The picked ship back where it was before it was picked.
+    void PutBackKeyShip(GameController& controller);
+    // The top-left corner of the own grid's square in input coordinates (y up).
+    Vector2 SquareCorner(const GameController& controller, int row, int col) const;
+
+    Ship* mKeyShip = nullptr;  // picked with the keyboard
+    int mKeyRow = 0;
+    int mKeyCol = 0;
 };
 
 }  // namespace gsd

@@ -8,6 +8,7 @@ set(rank_screen_metrics 1)
 set(rank_shell_base 2)
 set(rank_core 3)
 set(rank_multiplayer 4)
+set(rank_services 4)
 set(rank_board_ui 5)
 set(rank_transport 5)
 set(rank_lobby 6)
@@ -35,8 +36,9 @@ endfunction()
 set(faults "")
 file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/platform/*.h" "${ROOT}/platform/*.cpp" "${ROOT}/board_ui/*.h"
      "${ROOT}/board_ui/*.cpp" "${ROOT}/shell/*.h" "${ROOT}/shell/*.cpp" "${ROOT}/core/*.h" "${ROOT}/core/*.cpp"
-     "${ROOT}/multiplayer/*.h" "${ROOT}/multiplayer/*.cpp" "${ROOT}/transport/*.h" "${ROOT}/transport/*.cpp"
-     "${ROOT}/lobby/*.h" "${ROOT}/lobby/*.cpp" "${ROOT}/app/*.h" "${ROOT}/app/*.cpp")
+     "${ROOT}/multiplayer/*.h" "${ROOT}/multiplayer/*.cpp" "${ROOT}/services/*.h" "${ROOT}/services/*.cpp"
+     "${ROOT}/transport/*.h" "${ROOT}/transport/*.cpp" "${ROOT}/lobby/*.h" "${ROOT}/lobby/*.cpp" "${ROOT}/app/*.h"
+     "${ROOT}/app/*.cpp")
 foreach(source IN LISTS sources)
   layer_of("${source}" from)
   file(STRINGS "${ROOT}/${source}" includes REGEX "^#include \"[a-z_]+/")

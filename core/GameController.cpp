@@ -78,6 +78,7 @@ void GameController::InitVars() {
     mySquareState = SquareGrid(mBoard.gridSize);
     opponentSquareState = SquareGrid(mBoard.gridSize);
     ai.Reset(mBoard.gridSize);
+    hardAi.Reset(mBoard.gridSize);
     clickEnabled = false;
     currentPlayer = 1;
     time = 0.0f;
@@ -112,6 +113,7 @@ void GameController::StartGame() {
     Notify<SetupMenuPort>(scene, [](SetupMenuPort& menu) { menu.HideSetup(); });
     if (IsMultiplayer()) Notify<MultiplayerPort>(scene, [](MultiplayerPort& mp) { mp.ClearReadiness(); });
     EnsureComputerFleet();
+    computerLevel = Prefs::Load(PREF_COMPUTER_LEVEL, 0) == 1 ? ComputerLevel::Hard : ComputerLevel::Standard;
 
     mGameLoaded = false;
     ++(IsMultiplayer() ? mStartedMultiplayerGamesCount : mStartedSingleplayerGamesCount);
@@ -153,6 +155,7 @@ void GameController::Rematch() {
     for (Ship& ship : ships) ship = ship.Repaired();
     for (Ship& ship : opponentShips) ship = ship.Repaired();
     ai.Reset(mBoard.gridSize);
+    hardAi.Reset(mBoard.gridSize);
     shotMissCount = shotHitCount = opponentShotMissCount = opponentShotHitCount = 0;
 
     // The loser of the last match moves first. The computer is always player 2, so in single-player
@@ -292,9 +295,14 @@ void GameController::NextPlayer() {
     }
 }
 
+ComputerStrategy& GameController::Computer() {
+    if (computerLevel == ComputerLevel::Hard) return hardAi;
+    return ai;
+}
+
 void GameController::AI() {
-    const Vector2 target = ai.ChooseTarget(mySquareState, GetScene().Rng());
-    if (target == ComputerOpponent::kNoCell) {
+    const Vector2 target = Computer().ChooseTarget(mySquareState, GetScene().Rng());
+    if (target == ComputerStrategy::kNoCell) {
         Error("GameController", "AI", "no-target-left", false);
         return;
     }
@@ -315,7 +323,7 @@ void GameController::AIFireOnPosition(int row, int col) {
         break;
     }
     if (!lastShotHit) ++opponentShotMissCount;
-    ai.Learn(mySquareState, row, col);
+    Computer().Learn(mySquareState, row, col);
     AfterMove();
 }
 

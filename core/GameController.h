@@ -7,6 +7,7 @@
 
 #include "core/ComputerOpponent.h"
 #include "core/Countdown.h"
+#include "core/ProbabilityOpponent.h"
 #include "core/Ship.h"
 #include "core/SquareGrid.h"
 #include "platform/audio/AudioOutput.h"
@@ -27,6 +28,7 @@ public:
     enum class GameResultType { Win = 0, Lose = 1 };
     enum class GameTheme { Normal = 0, White = 1 };
     enum class CameraView { TwoDimensional = 0, ThreeDimensional = 1 };
+    enum class ComputerLevel { Standard = 0, Hard = 1 };
     using Direction = ComputerOpponent::Direction;
 
     static constexpr int SQUARE_EMPTY = 0;
@@ -36,6 +38,11 @@ public:
     static constexpr int SQUARE_DESTROYED = 4;
     static constexpr int SQUARE_HIGHLIGHT = 5;
     static constexpr const char* PREF_SOUND = "pref_sound";
+    // 1: the computer plays the hard level; anything else: standard.
+    static constexpr const char* PREF_COMPUTER_LEVEL = "settings_computer_level";
+    // The ship types of a fleet, in fleet order (ids 1 to 6).
+    static constexpr std::array<int, 6> FLEET_TYPES{Ship::TYPE1, Ship::TYPE2, Ship::TYPE3,
+                                                    Ship::TYPE3, Ship::TYPE4, Ship::TYPE4};
 
     // Sound clips, in the order of `audioClip`.
     enum Clip { CLIP_MISS = 0, CLIP_HIT = 1, CLIP_HIT_2 = 2, CLIP_WIN = 3, CLIP_LOSE = 4 };
@@ -65,7 +72,9 @@ public:
     Countdown gameFinishedCountdown{false, 1.0f};
     Countdown nextPlayerCountdown{false, 0.7f};
     Countdown execAICountdown{false, 0.7f};
-    ComputerOpponent ai;  // aiPossibleTargets, aiHits, aiSkipHits
+    ComputerLevel computerLevel = ComputerLevel::Standard;  // read from the preferences at match start
+    ComputerOpponent ai;  // the standard level: aiPossibleTargets, aiHits, aiSkipHits
+    ProbabilityOpponent hardAi{FleetSizes()};
 
     // Scene assets.
     TextureArray ship5HTex{}, ship5VTex{}, ship4HTex{}, ship4VTex{}, ship3HTex{}, ship3VTex{}, ship2HTex{},
@@ -165,7 +174,10 @@ protected:
     void Update() override;
 
 private:
+    static std::array<int, FLEET_TYPES.size()> FleetSizes();
     std::vector<Ship> BuildFleet() const;
+    // The strategy of the level being played.
+    ComputerStrategy& Computer();
     void PlayClip(int clip);
     void LogMatchEvent(const char* action);
     bool IsMultiplayer() const { return gameType == GameType::Multiplayer; }

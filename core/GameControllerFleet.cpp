@@ -43,15 +43,22 @@ void GameController::HandleScreenOrientationChanged(int /*orientation*/) { LayOu
 
 void GameController::HandleAdBannerVisibilityChanged(bool /*visible*/) { LayOutBoardAndFleets(); }
 
+std::array<int, GameController::FLEET_TYPES.size()> GameController::FleetSizes() {
+    std::array<int, FLEET_TYPES.size()> sizes{};
+    std::transform(FLEET_TYPES.begin(), FLEET_TYPES.end(), sizes.begin(), Ship::SizeOf);
+    return sizes;
+}
+
 std::vector<Ship> GameController::BuildFleet() const {
+    const std::array<const TextureArray*, 4> vertical{&ship5VTex, &ship4VTex, &ship3VTex, &ship2VTex};
+    const std::array<const TextureArray*, 4> horizontal{&ship5HTex, &ship4HTex, &ship3HTex, &ship2HTex};
     std::vector<Ship> fleet;
-    fleet.reserve(6);
-    fleet.emplace_back(1, Ship::TYPE1, ship5VTex, ship5HTex, mBoard);
-    fleet.emplace_back(2, Ship::TYPE2, ship4VTex, ship4HTex, mBoard);
-    fleet.emplace_back(3, Ship::TYPE3, ship3VTex, ship3HTex, mBoard);
-    fleet.emplace_back(4, Ship::TYPE3, ship3VTex, ship3HTex, mBoard);
-    fleet.emplace_back(5, Ship::TYPE4, ship2VTex, ship2HTex, mBoard);
-    fleet.emplace_back(6, Ship::TYPE4, ship2VTex, ship2HTex, mBoard);
+    fleet.reserve(FLEET_TYPES.size());
+    for (const int type : FLEET_TYPES) {
+        const auto textures = static_cast<std::size_t>(type - Ship::TYPE1);
+        fleet.emplace_back(static_cast<int>(fleet.size()) + 1, type, *vertical[textures], *horizontal[textures],
+                           mBoard);
+    }
     return fleet;
 }
 

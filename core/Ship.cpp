@@ -9,7 +9,7 @@ Vector2 Cell(int row, int col) { return {static_cast<float>(col), static_cast<fl
 Ship::Ship(int shipId, int shipType, TextureArray vertical, TextureArray horizontal, const BoardMetrics& board)
     : id(shipId),
       type(shipType),
-      size(shipType >= TYPE1 && shipType <= TYPE4 ? 6 - shipType : 0),
+      size(SizeOf(shipType)),
       vTex(vertical),
       hTex(horizontal),
       mBoard(&board) {

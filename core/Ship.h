@@ -24,6 +24,9 @@ public:
     static constexpr int ORIENTATION_VERTICAL = 0;
     static constexpr int ORIENTATION_HORIZONTAL = 1;
 
+    // Squares of a ship of this type: 5, 4, 3 and 2 for the four types, 0 for an unknown type.
+    static constexpr int SizeOf(int shipType) { return shipType >= TYPE1 && shipType <= TYPE4 ? 6 - shipType : 0; }
+
     Ship(int id, int shipType, TextureArray vTex, TextureArray hTex, const BoardMetrics& board);
 
     int id;

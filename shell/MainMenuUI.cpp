@@ -11,8 +11,11 @@
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSelectables.h"
 #include "shell/EventHandler.h"
+#include "shell/FeedbackUI.h"
+#include "shell/InfoUI.h"
 #include "shell/PanelLookup.h"
 #include "shell/Prefs.h"
+#include "shell/SettingsUI.h"
 #include "shell/StatisticsUI.h"
 #include "shell/Toast.h"
 #include "shell/UIController.h"
@@ -21,8 +24,8 @@ namespace gsd {
 
 namespace {
 
-// Buttons whose screens or services this build lacks: in the scene, doing nothing yet.
-constexpr const char* kWaitingButtons[] = {
+// Every button of the scene contract, whatever wires it (or keeps it hidden).
+constexpr const char* kContractButtons[] = {
     "Menu/Multiplayer/OnlineGameButton",
     "Menu/Multiplayer2",
     "Menu/Settings",
@@ -34,6 +37,19 @@ constexpr const char* kWaitingButtons[] = {
     "Bottom/Left/FBLogout",
     "Bottom/Left/FBShare",
     "Bottom/Left/FBInvite",
+};
+
+// Services a later version brings: their buttons say so.
+struct LaterButton {
+    const char* path;
+    const char* notice;
+};
+constexpr LaterButton kLaterButtons[] = {
+    {"Menu/Multiplayer/OnlineGameButton", "Online play comes in a later version"},
+    {"Menu/Multiplayer2", "Online play comes in a later version"},
+    {"Top/AchievementsButton", "Achievements come in a later version"},
+    {"Top/LeaderboardButton", "Leaderboards come in a later version"},
+    {"Top/SignInButton", "Signing in comes in a later version"},
 };
 
 }  // namespace
@@ -54,11 +70,22 @@ MainMenuUI::MainMenuUI(UiObject& sceneObject)
     OnClick(panel, "Menu/Statistics", [] {
         if (auto* statistics = StatisticsUI::Instance()) statistics->Show();
     });
+    OnClick(panel, "Menu/Settings", [] {
+        if (auto* settings = SettingsUI::Instance()) settings->Show();
+    });
+    OnClick(panel, "Top/InfoButton", [] {
+        if (auto* info = InfoUI::Instance()) info->Show();
+    });
+    OnClick(panel, "Top/FeedbackButton", [] {
+        if (auto* feedback = FeedbackUI::Instance()) feedback->Show();
+    });
+    for (const LaterButton& later : kLaterButtons)
+        OnClick(panel, later.path, [notice = later.notice] { ShowToast(notice, Toast::DURATION_SHORT, true); });
     OnClick(panel, "Top/SoundButton", [this] { SwitchSound(); });
     OnClick(panel, "Bottom/Right/AndroidShare", [this] { AndroidShare(); });
     OnClick(panel, "Bottom/Right/Rate", [this] { Rate(); });
     OnClick(panel, "Bottom/Right/MoreGames", [this] { MoreGames(); });
-    for (const char* path : kWaitingButtons) panel.Require(path).Require<UiButton>();
+    for (const char* path : kContractButtons) panel.Require(path).Require<UiButton>();
     panel.Require("Top/SignInButton/Image");
     panel.Require("Top/SignInButton/SigningImage");
 }

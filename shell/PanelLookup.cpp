@@ -2,6 +2,7 @@
 
 #include "platform/ui/UiObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/ui/UiLayoutComponents.h"
 #include "platform/ui/UiSelectables.h"
 #include "shell/ShellScreens.h"
 
@@ -13,6 +14,13 @@ UiObject& FirstChild(UiObject& object) {
 }
 
 UiObject& FindPanel(UiObject& sceneObject, std::string_view name) { return FirstChild(sceneObject).Require(name); }
+
+UiObject& ScrollContent(UiObject& panel) {
+    UiObject& scrollView = panel.Require("ScrollView");
+    UiObject* content = scrollView.Require<UiScrollView>().Content();
+    if (!content) throw UiMissingObject(scrollView.Describe() + " has no content object");
+    return *content;
+}
 
 void OnClick(UiObject& parent, std::string_view path, std::function<void()> action) {
     parent.Require(path).Require<UiButton>().OnClick().AddListener(std::move(action));

@@ -14,6 +14,8 @@ class UiObject;
 UiObject& FirstChild(UiObject& object);
 // The panel `name` under the first child of the screen's scene object.
 UiObject& FindPanel(UiObject& sceneObject, std::string_view name);
+// The content object of the panel's "ScrollView": its first child's first child.
+UiObject& ScrollContent(UiObject& panel);
 // Runs `action` when the button at `path` below `parent` is clicked.
 void OnClick(UiObject& parent, std::string_view path, std::function<void()> action);
 

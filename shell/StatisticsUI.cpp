@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "platform/ui/UiGraphics.h"
-#include "platform/ui/UiLayoutComponents.h"
 #include "platform/ui/UiObject.h"
 #include "shell/PanelLookup.h"
 #include "shell/Prefs.h"
@@ -12,13 +11,6 @@
 namespace gsd {
 
 namespace {
-
-UiObject& ScrollContent(UiObject& panel) {
-    UiObject& scrollView = panel.Require("ScrollView");
-    UiObject* content = scrollView.Require<UiScrollView>().Content();
-    if (!content) throw UiMissingObject(scrollView.Describe() + " has no content object");
-    return *content;
-}
 
 UiText& RequireText(UiObject& content, const std::string& name) {
     UiObject* object = content.FindByName(name);

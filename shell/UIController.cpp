@@ -14,11 +14,15 @@
 #include "platform/ui/UiLayoutComponents.h"
 #include "platform/ui/UiObject.h"
 #include "shell/EventHandler.h"
+#include "shell/FeedbackUI.h"
 #include "shell/GameVariantUI.h"
+#include "shell/InfoUI.h"
 #include "shell/MainMenuUI.h"
 #include "shell/PanelLookup.h"
+#include "shell/Prefs.h"
 #include "shell/QuitGameUI.h"
 #include "shell/QuitToMainMenuUI.h"
+#include "shell/SettingsUI.h"
 #include "shell/StatisticsUI.h"
 
 namespace gsd {
@@ -159,7 +163,19 @@ void UIController::OnBackButtonClicked() {
             return;
         }
     }
-    // Here: the settings (saving the preferences first), information and feedback screens.
+    if (ScreenActive(SettingsUI::Instance())) {
+        Prefs::SaveToDisk();
+        GoToMenu();
+        return;
+    }
+    if (ScreenActive(InfoUI::Instance())) {
+        GoToMenu();
+        return;
+    }
+    if (auto* feedback = FeedbackUI::Instance(); ScreenActive(feedback)) {
+        feedback->Hide();
+        return;
+    }
     if (ScreenActive(StatisticsUI::Instance())) {
         GoToMenu();
         return;

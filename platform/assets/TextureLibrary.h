@@ -19,10 +19,15 @@ public:
 
     // Throws std::runtime_error naming the file when the picture is missing or not a PNG.
     const Texture& Require(std::string_view name);
+    // A PNG anywhere on disk (a downloaded picture), named by its absolute path, which the renderer
+    // loads as it stands. Throws like Require.
+    const Texture& RequireFile(const std::filesystem::path& file);
 
     const std::filesystem::path& Folder() const { return mFolder; }
 
 private:
+    const Texture& Load(std::string name, const std::filesystem::path& file);
+
     std::filesystem::path mFolder;
     std::map<std::string, std::unique_ptr<Texture>, std::less<>> mTextures;
 };

@@ -76,11 +76,13 @@ void Scene::Step(float deltaTime) {
     ForEnabled([](Component& c) { c.Update(); });
     mRoutines.Resume(mNow);
     ForEnabled([](Component& c) { c.LateUpdate(); });
+    mFocus.Route(mScreen);
     mGui.BeginPass(mInput.Pointer());
     ForEnabled([this](Component& c) {
         mGui.ResetState();
         c.OnGUI();
     });
+    mFocus.DrawOutline(mScreen);
     mGui.EndPass();
     mUiDrawing.Collect(mUi, static_cast<float>(mScreen.width), static_cast<float>(mScreen.height));
 }

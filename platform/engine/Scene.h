@@ -14,6 +14,7 @@
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Routine.h"
+#include "platform/frame/KeyboardFocus.h"
 #include "platform/frame/UiFrameDrawing.h"
 #include "platform/frame/UiPointerRouter.h"
 #include "platform/gui/Gui.h"
@@ -75,7 +76,8 @@ public:
     }
 
     // One frame: queue, input (then the pointer, typed text and back key routed to the UI, see
-    // UiPointerRouter), Start of new components, Update, routines, LateUpdate, GUI pass, and the
+    // UiPointerRouter), Start of new components, Update, routines, LateUpdate, the keys nothing took
+    // (KeyboardFocus), GUI pass with the focus outline on top, and the
     // UI laid out and collected for painting.
     void Step(float deltaTime);
     // Asks for another frame soon although nothing may change on screen (an animation, a running
@@ -106,6 +108,8 @@ public:
     // The retained-mode UI (its panels are loaded into it) and presses and typing on it.
     UiTree& GetUi() { return mUi; }
     UiInput& GetUiInput() { return mUiInput; }
+    // The keyboard focus over the UI and the GUI; it takes the keys after LateUpdate.
+    KeyboardFocus& GetFocus() { return mFocus; }
     // What the UI showed at the end of the last frame, painted under the GUI's last pass.
     const UiFrameDrawing& UiDrawing() const { return mUiDrawing; }
 
@@ -139,6 +143,7 @@ private:
     UiTree mUi;
     UiInput mUiInput{mUi};
     UiPointerRouter mUiRouter{mInput, mGui, mUi, mUiInput};
+    KeyboardFocus mFocus{mInput, mGui, mUi, mUiInput};
     UiFrameDrawing mUiDrawing;
     std::function<double()> mRealClock;
     std::unique_ptr<AudioOutput> mAudio;

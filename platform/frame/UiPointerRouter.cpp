@@ -28,6 +28,13 @@ void UiPointerRouter::LayOut(const Screen& screen) {
 }
 
 void UiPointerRouter::RouteTyping() {
+    // The keys that type belong to the field being edited; Tab, Up and Down move the focus on.
+    if (mUi.FocusedField()) {
+        for (int i = 0; i < kKeyCount; ++i) {
+            const auto key = static_cast<Key>(i);
+            if (key != Key::Tab && key != Key::Up && key != Key::Down) mInput.ConsumeKey(key);
+        }
+    }
     if (mUi.FocusedField() && mInput.BackKeyDown()) {
         mUi.EndEdit();
         mInput.ConsumeBackKey();

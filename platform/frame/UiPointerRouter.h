@@ -26,9 +26,9 @@ struct Screen;
 // The selectable that a held press went down on shows as pressed while the pointer stays over it;
 // without a press, the one under the mouse (not under a GUI button) shows as highlighted.
 //
-// Typed text goes to the focused input field ("\b" removes a character, "\n" ends editing). The
-// back key, while a field is focused, ends editing and is taken from the frame's input, so the
-// back-key walk does not also go back.
+// Typed text goes to the focused input field ("\b" removes a character, "\n" ends editing), and so
+// do the keys that type it (see KeyboardFocus). The back key, while a field is focused, ends
+// editing and is taken from the frame's input, so the back-key walk does not also go back.
 class UiPointerRouter {
 public:
     // A drag starts when the pointer has moved this fraction of the screen's shorter side.

@@ -1,6 +1,7 @@
 #include "platform/gui/Gui.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace gsd {
 
@@ -39,6 +40,7 @@ void Gui::ResetState() {
     color = UiColor{};
     enabled = true;
     depth = 0;
+    focusable = true;
 }
 
 void Gui::SetTextMeasurer(TextMeasurer* measurer) { mMeasurer = measurer ? measurer : &mMonospace; }
@@ -54,6 +56,7 @@ void Gui::BeginPass(const GuiPointer& pointer) {
 
 void Gui::EndPass() {
     if (!mPointer.down || mPointer.released || mPointer.canceled) mPressTarget.reset();
+    mKeyPress.reset();
     mBuilding.Finish();
     std::swap(mBuilding, mFinished);
     mChanged = mFinished.Fingerprint() != mPreviousFingerprint;
@@ -70,9 +73,56 @@ std::optional<Gui::HitTarget> Gui::TopmostAt(Vector2 point) const {
     }
     if (!best) return std::nullopt;
     HitTarget target = mPreviousHits[*best];
-    target.rank = static_cast<int>(std::count_if(mPreviousHits.begin(), mPreviousHits.begin() + *best,
-                                                 [&](const HitTarget& h) { return h.SamePlace(target.rect, target.depth); }));
+    target.rank = RankOf(mPreviousHits, *best);
     return target;
+}
+
+int Gui::RankOf(const std::vector<HitTarget>& hits, std::size_t index) {
+    const HitTarget& target = hits[index];
+    return static_cast<int>(std::count_if(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(index),
+                                          [&](const HitTarget& h) { return h.SamePlace(target.rect, target.depth); }));
+}
+
+std::vector<Gui::FocusStop> Gui::FocusStops() const {
+    std::vector<FocusStop> stops;
+    for (std::size_t i = 0; i < mPreviousHits.size(); ++i) {
+        const HitTarget& hit = mPreviousHits[i];
+        if (hit.focusable)
+            stops.push_back(FocusStop{ButtonId{hit.rect, hit.depth, RankOf(mPreviousHits, i)}, hit.text});
+    }
+    return stops;
+}
+
+bool Gui::Drawing(const ButtonId& button) const {
+    for (std::size_t i = 0; i < mHits.size(); ++i) {
+        if (mHits[i].focusable && mHits[i].SamePlace(button.rect, button.depth) && RankOf(mHits, i) == button.rank)
+            return true;
+    }
+    return false;
+}
+
+void Gui::DrawFocusOutline(const UiRect& rect, float width) {
+    constexpr UiColor kOuter{0.05f, 0.05f, 0.1f, 0.95f};
+    constexpr UiColor kInner{1.0f, 0.84f, 0.0f, 1.0f};
+    constexpr UiColor kVeil{1.0f, 1.0f, 1.0f, 0.2f};
+    const auto bar = [&](const UiRect& r, const UiColor& colour) {
+        GuiDrawItem& item = AddItem(GuiControl::Label, r);
+        item.depth = std::numeric_limits<int>::min();
+        item.tint = UiColor{};
+        item.enabled = true;
+        item.fill = colour;
+    };
+    const auto ring = [&](float inset, const UiColor& colour) {
+        const UiRect r{rect.x - inset, rect.y - inset, rect.width + 2.0f * inset, rect.height + 2.0f * inset};
+        const UiRect bars[] = {{r.x, r.y, r.width, width},
+                               {r.x, r.y + r.height - width, r.width, width},
+                               {r.x, r.y + width, width, r.height - 2.0f * width},
+                               {r.x + r.width - width, r.y + width, width, r.height - 2.0f * width}};
+        for (const UiRect& b : bars) bar(b, colour);
+    };
+    bar(rect, kVeil);
+    ring(2.0f * width, kOuter);
+    ring(width, kInner);
 }
 
 GuiDrawItem& Gui::AddItem(GuiControl control, const UiRect& rect) {
@@ -129,7 +179,13 @@ bool Gui::DoButton(const UiRect& rect, std::string_view text, const Texture* ima
     AddText(item, text, style, state);
     if (!enabled) return false;
 
-    mHits.push_back(HitTarget{rect, depth});
+    // A picture button goes by its picture's name.
+    mHits.push_back(HitTarget{rect, depth, 0, focusable, std::string(text.empty() && image ? image->name : text)});
+    if (mKeyPress && focusable && mKeyPress->rect == rect && mKeyPress->depth == depth &&
+        RankOf(mHits, mHits.size() - 1) == mKeyPress->rank) {
+        mKeyPress.reset();
+        return true;
+    }
     if (!mPressTarget || !mPressTarget->SamePlace(rect, depth)) return false;
     if (mPressTargetSeen++ != mPressTarget->rank) return false;
     return mPointer.released && rect.Contains(mPointer.position);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,20 @@ namespace gsd {
 // the next by its depth and rectangle (and its rank among enabled buttons sharing both).
 class Gui {
 public:
+    // An enabled button of a pass as the keyboard focus knows it: the same place from one pass to
+    // the next is the same button.
+    struct ButtonId {
+        UiRect rect;
+        int depth = 0;
+        int rank = 0;  // among the enabled buttons of its pass with the same depth and rectangle
+
+        bool operator==(const ButtonId&) const = default;
+    };
+    struct FocusStop {
+        ButtonId id;
+        std::string text;  // the caption, or a picture button's picture name
+    };
+
     Gui();
     Gui(const Gui&) = delete;
     Gui& operator=(const Gui&) = delete;
@@ -37,6 +52,7 @@ public:
     UiColor color;      // tint of everything drawn; alpha may go above 1 (see GuiDrawItem::Opacity)
     bool enabled;       // false: controls draw at half opacity and take no presses
     int depth;          // lower depth draws on top and gets the press first
+    bool focusable;     // false: enabled buttons that the keyboard focus passes over (a screen's own cursor)
 
     void Label(const UiRect& rect, std::string_view text);
     void Label(const UiRect& rect, std::string_view text, const GuiStyle& style);
@@ -68,14 +84,28 @@ public:
     // GUI lies over the retained-mode UI and has the first claim on a press.
     bool TakesPressAt(Vector2 point) const { return TopmostAt(point).has_value(); }
 
+    // The keyboard's side of the buttons: the focusable enabled buttons of the last finished pass,
+    // in call order; a press from the keyboard, answered by that button's call in the next pass as
+    // a release over it would be; whether the pass being built has the button.
+    std::vector<FocusStop> FocusStops() const;
+    void PressFromKeyboard(const ButtonId& button) { mKeyPress = button; }
+    bool Drawing(const ButtonId& button) const;
+    // A ring around the rectangle, dark outside and bright inside so that it reads on light and
+    // dark screens, and a light veil over it, painted over everything of the pass.
+    void DrawFocusOutline(const UiRect& rect, float width);
+
 private:
     struct HitTarget {
         UiRect rect;
         int depth = 0;
         int rank = 0;  // among the enabled buttons of its pass with the same depth and rectangle
+        bool focusable = true;
+        std::string text;
 
         bool SamePlace(const UiRect& r, int d) const { return depth == d && rect == r; }
     };
+    // The rank of mHits' or mPreviousHits' entry among those of its place before it.
+    static int RankOf(const std::vector<HitTarget>& hits, std::size_t index);
 
     bool DoButton(const UiRect& rect, std::string_view text, const Texture* image, const GuiStyle& style);
     GuiDrawItem& AddItem(GuiControl control, const UiRect& rect);
@@ -92,6 +122,7 @@ private:
     std::vector<HitTarget> mPreviousHits;  // ... of the last finished pass
     std::optional<HitTarget> mPressTarget;
     int mPressTargetSeen = 0;
+    std::optional<ButtonId> mKeyPress;  // for the pass being built
     std::uint64_t mPreviousFingerprint = 0;
     bool mChanged = true;
 };

@@ -72,6 +72,7 @@ public:
         std::string url;
         std::string postBody;
         bool isPost = false;
+        std::string contentType;  // empty: curl's own for a form
     };
 
     explicit Worker(Options options);
@@ -86,6 +87,7 @@ private:
     struct Transfer {
         Job job;
         CURL* easy = nullptr;
+        curl_slist* headers = nullptr;
         std::size_t maxBodyBytes = 0;
         std::string body;
         bool bodyTooLarge = false;
@@ -93,6 +95,7 @@ private:
 
         ~Transfer() {
             if (easy) curl_easy_cleanup(easy);
+            curl_slist_free_all(headers);
         }
     };
 
@@ -187,6 +190,14 @@ void WebClient::Worker::Start(Job job) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->job.postBody.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->job.postBody.data());
+        if (!transfer->job.contentType.empty()) {
+            transfer->headers = curl_slist_append(nullptr, ("Content-Type: " + transfer->job.contentType).c_str());
+            if (!transfer->headers) {
+                transfer->job.state->Deliver(Failure(WebFailure::Network, "libcurl could not set the content type"));
+                return;
+            }
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+        }
     }
     if (curl_multi_add_handle(mMulti, easy) != CURLM_OK) {
         transfer->job.state->Deliver(Failure(WebFailure::Network, "libcurl could not queue the request"));
@@ -267,16 +278,20 @@ WebClient::~WebClient() {
 }
 
 WebRequest WebClient::Get(const std::string& url, MainThreadQueue& queue, WebCompletion onDone) {
-    return Issue(url, {}, false, queue, std::move(onDone));
+    return Issue(url, {}, false, {}, queue, std::move(onDone));
 }
 
 WebRequest WebClient::PostForm(const std::string& url, const WebForm& form, MainThreadQueue& queue,
                                WebCompletion onDone) {
-    return Issue(url, form.Encoded(), true, queue, std::move(onDone));
+    return Issue(url, form.Encoded(), true, {}, queue, std::move(onDone));
 }
 
-WebRequest WebClient::Issue(const std::string& url, std::string postBody, bool isPost, MainThreadQueue& queue,
-                            WebCompletion onDone) {
+WebRequest WebClient::PostJson(const std::string& url, std::string json, MainThreadQueue& queue, WebCompletion onDone) {
+    return Issue(url, std::move(json), true, "application/json", queue, std::move(onDone));
+}
+
+WebRequest WebClient::Issue(const std::string& url, std::string postBody, bool isPost, std::string contentType,
+                            MainThreadQueue& queue, WebCompletion onDone) {
     auto state = std::make_shared<detail::WebRequestState>(queue, std::move(onDone));
     std::erase_if(mIssued, [](const std::weak_ptr<detail::WebRequestState>& issued) {
         const auto live = issued.lock();
@@ -286,7 +301,7 @@ WebRequest WebClient::Issue(const std::string& url, std::string postBody, bool i
     if (auto problem = UrlProblem(url))
         state->Deliver(Failure(WebFailure::BadUrl, std::move(*problem)));
     else
-        mWorker->Submit(Worker::Job{state, url, std::move(postBody), isPost});
+        mWorker->Submit(Worker::Job{state, url, std::move(postBody), isPost, std::move(contentType)});
     return WebRequest(std::move(state));
 }
 

@@ -11,7 +11,7 @@
 
 namespace gsd {
 
-// HTTP GET and URL-encoded form POST, served by one worker thread that drives all transfers at
+// HTTP GET, and POST of a URL-encoded form or a JSON text, served by one worker thread that drives all transfers at
 // once, so a slow endpoint never holds up the others. Each result is handed to the frame thread
 // through the main-thread queue given with the request and runs there on that scene's next step.
 // Only http and https addresses are accepted; a status of 400 or above counts as a failure.
@@ -34,12 +34,15 @@ public:
     WebRequest Get(const std::string& url, MainThreadQueue& queue, WebCompletion onDone = {});
     WebRequest PostForm(const std::string& url, const WebForm& form, MainThreadQueue& queue,
                         WebCompletion onDone = {});
+    // Posts the text as it is, as application/json.
+    WebRequest PostJson(const std::string& url, std::string json, MainThreadQueue& queue, WebCompletion onDone = {});
 
 private:
     class Worker;
 
-    WebRequest Issue(const std::string& url, std::string postBody, bool isPost, MainThreadQueue& queue,
-                     WebCompletion onDone);
+    // A content type only for a POST; empty for a form.
+    WebRequest Issue(const std::string& url, std::string postBody, bool isPost, std::string contentType,
+                     MainThreadQueue& queue, WebCompletion onDone);
 
     std::unique_ptr<Worker> mWorker;
     std::vector<std::weak_ptr<detail::WebRequestState>> mIssued;  // for withdrawal at shutdown

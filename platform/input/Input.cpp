@@ -44,6 +44,11 @@ void Input::MouseScroll(Vector2 delta) { Push(Event(EventKind::Scroll, 0, delta)
 
 void Input::BackKey() { Push(Event(EventKind::Back)); }
 
+void Input::KeyEvent(Key key, bool down, bool repeat) {
+    const EventKind kind = !down ? EventKind::KeyUp : (repeat ? EventKind::KeyRepeat : EventKind::KeyDown);
+    Push(Event(kind, static_cast<std::int64_t>(key)));
+}
+
 void Input::Text(std::string_view utf8) { Push(Event(EventKind::Text, 0, {}, std::string(utf8))); }
 
 void Input::Push(Event event) { mPending.push_back(std::move(event)); }
@@ -60,10 +65,11 @@ void Input::BeginFrame(double time) {
     // Once one event of a finger (or of the mouse) waits, the later ones wait behind it.
     const auto isFinger = [](EventKind k) { return k <= EventKind::FingerCancel; };
     const auto isMouse = [](EventKind k) { return k >= EventKind::MouseMove && k <= EventKind::Scroll; };
+    const auto isKey = [](EventKind k) { return k >= EventKind::KeyDown; };
     const auto blocked = [&](const Event& e) {
         return std::any_of(mDeferred.begin(), mDeferred.end(), [&](const Event& d) {
             return (isFinger(e.kind) && isFinger(d.kind) && d.finger == e.finger) ||
-                   (isMouse(e.kind) && isMouse(d.kind));
+                   (isMouse(e.kind) && isMouse(d.kind)) || (isKey(e.kind) && isKey(d.kind) && d.finger == e.finger);
         });
     };
     for (Event& event : events) {
@@ -86,6 +92,8 @@ void Input::StartFrame() {
     std::fill(std::begin(mButtonsUp), std::end(mButtonsUp), false);
     mScroll = {};
     mBackDown = false;
+    std::fill(std::begin(mKeysDown), std::end(mKeysDown), false);
+    std::fill(std::begin(mKeysUp), std::end(mKeysUp), false);
     mTyped.clear();
 }
 
@@ -97,6 +105,10 @@ bool Input::Apply(const Event& event) {
         case EventKind::Text:
             mTyped += event.text;
             return true;
+        case EventKind::KeyDown:
+        case EventKind::KeyRepeat:
+        case EventKind::KeyUp:
+            return ApplyKey(event);
         case EventKind::FingerDown:
         case EventKind::FingerMove:
         case EventKind::FingerUp:
@@ -165,6 +177,23 @@ bool Input::ApplyMouse(const Event& event) {
     (down ? mButtonsDown : mButtonsUp)[button] = true;
     mMouse = event.position;
     mMousePresent = true;
+    return true;
+}
+
+bool Input::ApplyKey(const Event& event) {
+    const auto key = static_cast<std::size_t>(event.finger);
+    if (key >= static_cast<std::size_t>(kKeyCount)) return true;
+    // Like a button, a key changes at most once a frame: a second press waits for the next one.
+    if (mKeysDown[key] || mKeysUp[key]) return false;
+    if (event.kind == EventKind::KeyUp) {
+        if (!mKeys[key]) return true;
+        mKeys[key] = false;
+        mKeysUp[key] = true;
+        return true;
+    }
+    if (mKeys[key] && event.kind == EventKind::KeyDown) return true;  // already held: not a new press
+    mKeys[key] = true;
+    mKeysDown[key] = true;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/engine/Vector2.h"
 #include "platform/gui/GuiPointer.h"
 #include "platform/input/InputInjector.h"
+#include "platform/input/Key.h"
 #include "platform/screen/Screen.h"
 
 namespace gsd {
@@ -50,6 +51,14 @@ public:
     // Takes this frame's back key away before the components run (a text field used it to close
     // the keyboard), so nothing else also acts on it.
     void ConsumeBackKey() { mBackDown = false; }
+    // A key held after this frame's events; went down this frame (or the system repeated it while
+    // held); went up this frame.
+    bool GetKey(Key key) const { return mKeys[Index(key)]; }
+    bool GetKeyDown(Key key) const { return mKeysDown[Index(key)]; }
+    bool GetKeyUp(Key key) const { return mKeysUp[Index(key)]; }
+    // Takes this frame's press of the key away: the component that acted on it keeps others from
+    // acting too.
+    void ConsumeKey(Key key) { mKeysDown[Index(key)] = false; }
     // Text typed this frame (UTF-8); a backspace is "\b", Return is "\n".
     const std::string& InputString() const { return mTyped; }
 
@@ -70,6 +79,8 @@ public:
     void MouseLeave();
     void MouseScroll(Vector2 delta);
     void BackKey();
+    // A key went down (`repeat`: the system repeats a held key) or up.
+    void KeyEvent(Key key, bool down, bool repeat = false);
     void Text(std::string_view utf8);
 
     // Scripted fingers and keys for tests and automation.
@@ -80,12 +91,12 @@ public:
 
 private:
     enum class EventKind { FingerDown, FingerMove, FingerUp, FingerCancel, MouseMove, MouseDown, MouseUp, MouseLeave,
-                           Scroll, Back, Text };
+                           Scroll, Back, Text, KeyDown, KeyRepeat, KeyUp };
     struct Event {
         explicit Event(EventKind k, std::int64_t f = 0, Vector2 p = {}, std::string t = {})
             : kind(k), finger(f), position(p), text(std::move(t)) {}
         EventKind kind;
-        std::int64_t finger;  // finger id, or mouse button
+        std::int64_t finger;  // finger id, mouse button or key
         Vector2 position;
         std::string text;
     };
@@ -100,6 +111,8 @@ private:
     bool Apply(const Event& event);
     bool ApplyFinger(const Event& event);
     bool ApplyMouse(const Event& event);
+    bool ApplyKey(const Event& event);
+    static std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
     void StartFrame();
     void UpdatePointer();
     int FreeFingerId() const;
@@ -120,6 +133,9 @@ private:
     bool mButtonsUp[kButtonCount] = {};
     Vector2 mScroll;
     bool mBackDown = false;
+    bool mKeys[kKeyCount] = {};
+    bool mKeysDown[kKeyCount] = {};
+    bool mKeysUp[kKeyCount] = {};
     std::string mTyped;
     GuiPointer mPointer;
 };

@@ -16,12 +16,23 @@ void InputInjector::Drag(Vector2 from, Vector2 to, double seconds) {
 
 void InputInjector::BackKey() { ++mBackKeys; }
 
+void InputInjector::KeyStroke(Key key, bool shift) { mStrokes.push_back(Stroke{key, shift}); }
+
 void InputInjector::Type(std::string text) { mTyped += text; }
 
 void InputInjector::Feed(Input& input, double time) {
     for (; mBackKeys > 0; --mBackKeys) input.BackKey();
     if (!mTyped.empty()) input.Text(mTyped);
     mTyped.clear();
+    // The ups wait for the next frame behind their downs, so Shift is held while the key goes down.
+    for (const Stroke& stroke : mStrokes) {
+        if (stroke.shift) input.KeyEvent(Key::Shift, true);
+        input.KeyEvent(stroke.key, true);
+        if (const std::string_view text = KeyText(stroke.key, stroke.shift); !text.empty()) input.Text(text);
+        input.KeyEvent(stroke.key, false);
+        if (stroke.shift) input.KeyEvent(Key::Shift, false);
+    }
+    mStrokes.clear();
 
     std::erase_if(mGestures, [&](Gesture& g) {
         if (!g.touching) {

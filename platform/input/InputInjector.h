@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Vector2.h"
+#include "platform/input/Key.h"
 #include "platform/ui/UiTypes.h"
 
 namespace gsd {
@@ -22,10 +23,13 @@ public:
     void Press(const UiRect& rect);
     void Drag(Vector2 from, Vector2 to, double seconds);
     void BackKey();
+    // A key pressed and let go on the next frame, typing what it types, with Shift held around it
+    // when `shift`.
+    void KeyStroke(Key key, bool shift = false);
     void Type(std::string text);
 
     // Gestures or keys still to be played.
-    bool Busy() const { return !mGestures.empty() || mBackKeys > 0 || !mTyped.empty(); }
+    bool Busy() const { return !mGestures.empty() || mBackKeys > 0 || !mTyped.empty() || !mStrokes.empty(); }
 
     // Reports this frame's part of every gesture to `input`.
     void Feed(Input& input, double time);
@@ -43,7 +47,13 @@ private:
         double start = 0.0;
     };
 
+    struct Stroke {
+        Key key;
+        bool shift;
+    };
+
     std::vector<Gesture> mGestures;
+    std::vector<Stroke> mStrokes;
     int mBackKeys = 0;
     std::string mTyped;
     std::int64_t mNextFinger = kFirstFinger;

@@ -5,14 +5,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <system_error>
 #include <utility>
 
 #include "platform/prefs/QuotedPath.h"
+#include "platform/prefs/SqliteSupport.h"
 
 namespace gsd {
 
 namespace {
+
+using sqlite_support::BindText;
+using sqlite_support::DatabaseReason;
+using sqlite_support::QueryText;
+using sqlite_support::StatementUse;
 
 // Another process writing the same file (a second copy of the game) holds its lock for a single
 // tiny transaction; waiting this long covers that without stalling a frame noticeably.
@@ -53,53 +58,8 @@ std::string OpenError(const std::filesystem::path& file, std::string_view reason
     return "cannot open the preference store " + QuotedPath(file) + ": " + std::string(reason);
 }
 
-// SQLite's message, with the operating system's reason when there is one ("unable to open database
-// file" alone does not say whether the directory is missing or not writable).
-std::string DatabaseReason(sqlite3* connection) {
-    if (connection == nullptr) return "out of memory";
-    std::string reason = sqlite3_errmsg(connection);
-    if (const int error = sqlite3_system_errno(connection); error != 0)
-        reason += " (" + std::generic_category().message(error) + ")";
-    return reason;
-}
-
 std::string OnKey(const char* action, std::string_view key) {
     return std::string(action) + " \"" + std::string(key) + "\"";
-}
-
-// Text is bound without a copy; the binding is cleared before the caller's text goes away.
-int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-    // An empty view may carry a null pointer, which SQLite would take for NULL rather than "".
-    const char* data = text.data() != nullptr ? text.data() : "";
-    return sqlite3_bind_text64(statement, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8);
-}
-
-// One use of a kept statement: afterwards it is reset and lets go of the bound texts.
-class StatementUse {
-public:
-    explicit StatementUse(sqlite3_stmt* statement) : mStatement(statement) {}
-    ~StatementUse() {
-        sqlite3_reset(mStatement);
-        sqlite3_clear_bindings(mStatement);
-    }
-    StatementUse(const StatementUse&) = delete;
-    StatementUse& operator=(const StatementUse&) = delete;
-
-private:
-    sqlite3_stmt* mStatement;
-};
-
-// The first column of the first row of a one-off statement; false when it fails.
-bool QueryText(sqlite3* connection, const char* sql, std::string& out) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(connection, sql, -1, &raw, nullptr) != SQLITE_OK) return false;
-    const int result = sqlite3_step(raw);
-    if (result == SQLITE_ROW) {
-        const auto* text = sqlite3_column_text(raw, 0);
-        out = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-    }
-    sqlite3_finalize(raw);
-    return result == SQLITE_ROW;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +25,28 @@ int MouseButtonIndex(Uint8 button) {
         case SDL_BUTTON_MIDDLE: return 2;
         default: return -1;
     }
+}
+
+std::optional<Key> KeyOf(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_r: return Key::R;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return Key::Shift;
+        default: break;
+    }
+    if (code >= SDLK_1 && code <= SDLK_6) return static_cast<Key>(static_cast<int>(Key::Digit1) + (code - SDLK_1));
+    if (code >= SDLK_KP_1 && code <= SDLK_KP_6)
+        return static_cast<Key>(static_cast<int>(Key::Digit1) + (code - SDLK_KP_1));
+    return std::nullopt;
 }
 
 }  // namespace
@@ -159,6 +182,11 @@ void SdlWindow::Handle(const SDL_Event& event) {
                 input.BackKey();
             if (event.key.keysym.sym == SDLK_BACKSPACE) input.Text("\b");
             if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) input.Text("\n");
+            if (const std::optional<Key> key = KeyOf(event.key.keysym.sym))
+                input.KeyEvent(*key, true, event.key.repeat != 0);
+            break;
+        case SDL_KEYUP:
+            if (const std::optional<Key> key = KeyOf(event.key.keysym.sym)) input.KeyEvent(*key, false);
             break;
         case SDL_TEXTINPUT:
             input.Text(event.text.text);

@@ -82,6 +82,21 @@ std::string DeviceName(const Settings& settings, std::string_view key) {
     return name;
 }
 
+std::string OptionalWebAddress(const Settings& settings, std::string_view key) {
+    return settings.String(key).empty() ? std::string() : WebAddress(settings, key);
+}
+
+int SiteId(const Settings& settings, std::string_view key, bool required) {
+    const std::string rule = "a whole number from 1 (empty only while analytics_endpoint is)";
+    if (settings.String(key).empty()) {
+        if (required) Refuse(settings, key, rule);
+        return 0;
+    }
+    const double id = settings.Number(key);
+    if (id != std::floor(id) || id < 1 || id > 2147483647) Refuse(settings, key, rule);
+    return static_cast<int>(id);
+}
+
 }  // namespace
 
 BuildSettings BuildSettings::Read(const Settings& settings) {
@@ -96,6 +111,8 @@ BuildSettings BuildSettings::Read(const Settings& settings) {
     read.adMobAppId = settings.String(setting::ADMOB_APP_ID);
     read.adMobBannerAdUnitId = settings.String(setting::ADMOB_BANNER_AD_UNIT_ID);
     read.adMobInterstitialAdUnitId = settings.String(setting::ADMOB_INTERSTITIAL_AD_UNIT_ID);
+    if (settings.Has(setting::PROMOTION_FEED_URL) && !settings.String(setting::PROMOTION_FEED_URL).empty())
+        read.promotionFeedUrl = WebAddress(settings, setting::PROMOTION_FEED_URL);
 
     read.achievementDestroyer = settings.String(setting::ACHIEVEMENT_DESTROYER);
     read.achievementRecon = settings.String(setting::ACHIEVEMENT_RECON);
@@ -110,6 +127,9 @@ BuildSettings BuildSettings::Read(const Settings& settings) {
     read.lanMulticastGroup = MulticastGroup(settings, setting::LAN_MULTICAST_GROUP);
     read.lanInterface = InterfaceName(settings, setting::LAN_INTERFACE);
     read.lanDeviceName = DeviceName(settings, setting::LAN_DEVICE_NAME);
+
+    read.analyticsEndpoint = OptionalWebAddress(settings, setting::ANALYTICS_ENDPOINT);
+    read.analyticsSiteId = SiteId(settings, setting::ANALYTICS_SITE_ID, !read.analyticsEndpoint.empty());
     return read;
 }
 

@@ -26,6 +26,8 @@ inline constexpr std::string_view WEB_REQUEST_TIME_LIMIT_SECONDS = "web_request_
 inline constexpr std::string_view ADMOB_APP_ID = "admob_app_id";
 inline constexpr std::string_view ADMOB_BANNER_AD_UNIT_ID = "admob_banner_ad_unit_id";
 inline constexpr std::string_view ADMOB_INTERSTITIAL_AD_UNIT_ID = "admob_interstitial_ad_unit_id";
+// The house-promotion feed shown as ads; optional, empty: only the promotions bundled with the game.
+inline constexpr std::string_view PROMOTION_FEED_URL = "promotion_feed_url";
 // Game-service identifiers, under the names GPGSIds gives them.
 inline constexpr std::string_view ACHIEVEMENT_DESTROYER = "achievement_destroyer";
 inline constexpr std::string_view ACHIEVEMENT_RECON = "achievement_recon";
@@ -45,6 +47,12 @@ inline constexpr std::string_view LAN_MULTICAST_GROUP = "lan_multicast_group";
 inline constexpr std::string_view LAN_INTERFACE = "lan_interface";
 inline constexpr std::string_view LAN_DEVICE_NAME = "lan_device_name";
 
+// Analytics: the address of a Matomo-compatible tracking endpoint (its matomo.php) the events are
+// posted to, empty for no analytics at all; and the site id the endpoint files them under, a whole
+// number from 1 (may stay empty while the endpoint is).
+inline constexpr std::string_view ANALYTICS_ENDPOINT = "analytics_endpoint";
+inline constexpr std::string_view ANALYTICS_SITE_ID = "analytics_site_id";
+
 inline constexpr int MAX_WEB_REQUEST_TIME_LIMIT_SECONDS = 3600;
 // The value an identifier holds in a build that has no such account.
 inline constexpr std::string_view UNSET_ID = "unset";
@@ -62,6 +70,7 @@ struct BuildSettings {
     std::string adMobAppId;
     std::string adMobBannerAdUnitId;
     std::string adMobInterstitialAdUnitId;
+    std::string promotionFeedUrl;  // empty: none
 
     std::string achievementDestroyer;
     std::string achievementRecon;
@@ -77,8 +86,11 @@ struct BuildSettings {
     std::string lanInterface;
     std::string lanDeviceName;
 
+    std::string analyticsEndpoint;  // empty: analytics off
+    int analyticsSiteId = 0;        // 0 only while analytics is off
+
     // Throws SettingsError for a missing setting, an address that is not http or https, a time
-    // limit, port, group, interface or name out of range, naming the setting and where its value
+    // limit, port, group, interface, name or site id out of range, naming the setting and where its value
     // came from.
     static BuildSettings Read(const Settings& settings);
 };

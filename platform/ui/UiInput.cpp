@@ -40,6 +40,8 @@ UiObject* InnermostScrollView(UiObject& object, Vector2 point) {
 
 }  // namespace
 
+UiObject* UiInput::TopmostAt(Vector2 point) const { return Topmost(mTree.Root(), point); }
+
 UiObject* UiInput::HitTest(Vector2 point) const {
     UiObject* top = Topmost(mTree.Root(), point);
     for (UiObject* object = top; object; object = object->Parent()) {

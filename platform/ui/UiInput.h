@@ -22,6 +22,8 @@ public:
     // a graphic that is a raycast target) takes it, for itself or the nearest selectable above
     // it; anything else (a dialog's backdrop, a disabled button) swallows the press.
     UiObject* HitTest(Vector2 point) const;
+    // The topmost object under the point that catches presses, selectable or not, or null.
+    UiObject* TopmostAt(Vector2 point) const;
     // A finished press at the point: a button clicks, a toggle flips, an input field takes the
     // keyboard. Editing of another field ends first. True when something took the press.
     bool Tap(Vector2 point);

@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/AutomationConsole.h"
 #include "app/GameScene.h"
 #include "core/GameController.h"
 #include "platform/sdl/AssetPath.h"
+#include "services/Analytics.h"
+#include "tests/services/TrackingServer.h"
 
 namespace gsd {
 namespace {
@@ -42,6 +52,10 @@ public:
         const std::string answer = Run(command);
         ASSERT_EQ(answer.rfind("{\"ok\":true", 0), 0u) << command << " -> " << answer;
     }
+    const GameController& Controller() {
+        Scene::Activation active(mGame.GetScene());
+        return *GameController::Instance();
+    }
 
 private:
     static GameScene::Options Options(const std::filesystem::path& dataDir) {
@@ -60,6 +74,21 @@ private:
 
 bool Has(const std::string& json, const std::string& piece) { return json.find(piece) != std::string::npos; }
 
+// Fires row by row whenever it is our turn until the match is no longer running; the last state.
+std::string PlayToTheEnd(Game& game) {
+    int next = 0;
+    std::string state = game.Run("state");
+    for (int guard = 0; guard < 400 && Has(state, "\"gameState\":\"Running\""); ++guard) {
+        if (Has(state, "\"clickEnabled\":true") && next < 100) {
+            game.Expect("fire " + std::to_string(next / 10) + " " + std::to_string(next % 10));
+            ++next;
+        }
+        game.Expect("wait 0.75");
+        state = game.Run("state");
+    }
+    return state;
+}
+
 TEST(AutomationFlowTest, AWholeMatchFromTheMenuToTheResultAndItsStatisticsAfterARestart) {
     DataDirectory data;
     bool won = false;
@@ -72,17 +101,7 @@ TEST(AutomationFlowTest, AWholeMatchFromTheMenuToTheResultAndItsStatisticsAfterA
         game.Expect("press Start");
         ASSERT_TRUE(Has(game.Run("state"), "\"gameState\":\"Running\""));
 
-        // Fire row by row whenever it is our turn, until the match ends.
-        int next = 0;
-        std::string state = game.Run("state");
-        for (int guard = 0; guard < 400 && Has(state, "\"gameState\":\"Running\""); ++guard) {
-            if (Has(state, "\"clickEnabled\":true") && next < 100) {
-                game.Expect("fire " + std::to_string(next / 10) + " " + std::to_string(next % 10));
-                ++next;
-            }
-            game.Expect("wait 0.75");
-            state = game.Run("state");
-        }
+        const std::string state = PlayToTheEnd(game);
         ASSERT_TRUE(Has(state, "\"gameState\":\"Ended\"")) << state;
         won = Has(state, "You Win!");
         EXPECT_TRUE(won || Has(state, "You Lose!")) << state;
@@ -95,6 +114,7 @@ TEST(AutomationFlowTest, AWholeMatchFromTheMenuToTheResultAndItsStatisticsAfterA
     restarted.Expect("click MainMenuPanel/Menu/Statistics");
     EXPECT_EQ(restarted.Run("text SingleplayerWins"), won ? "{\"ok\":true,\"text\":\"1\"}" : "{\"ok\":true,\"text\":\"0\"}");
     EXPECT_EQ(restarted.Run("text SingleplayerLosses"), won ? "{\"ok\":true,\"text\":\"0\"}" : "{\"ok\":true,\"text\":\"1\"}");
+    EXPECT_FALSE(std::filesystem::exists(data.Path() / Analytics::QUEUE_FILE_NAME)) << "no endpoint, no analytics";
 }
 
 // The part of a JSON answer from `key` to the end of the array that follows it.
@@ -175,6 +195,85 @@ TEST(AutomationFlowTest, AfterALostMatchShowBoardsRevealsTheEnemyShipsNeverSunk)
     EXPECT_TRUE(Has(game.Run("state"), "\"activePanel\":\"MainMenuPanel\"")) << "then to the menu, as before";
 }
 
+// Tabs until the focus rests on the stop described so; false when a round of the screen misses it.
+bool TabTo(Game& game, const std::string& focus) {
+    for (int i = 0; i < 40; ++i) {
+        if (game.Run("state").find("\"focus\":\"" + focus + "\"") != std::string::npos) return true;
+        game.Expect("key tab");
+    }
+    return false;
+}
+
+TEST(AutomationFlowTest, AWholeMatchPlayedByKeysAlone) {
+    DataDirectory data;
+    Game game(data.Path());
+    ASSERT_TRUE(TabTo(game, "UI/Canvas/MainMenuPanel/Menu/Singleplayer"));
+    game.Expect("key enter");
+    ASSERT_TRUE(Has(game.Run("state"), "\"activePanel\":\"GameSetupPanel\""));
+
+    // The carrier upright in the lower-left corner, the others each on the first squares where it fits.
+    for (const char* key : {"1", "down", "down", "down", "down", "down", "r", "enter"})
+        game.Expect(std::string("key ") + key);
+    for (const char* ship : {"2", "3", "4", "5", "6"}) {
+        game.Expect(std::string("key ") + ship);
+        game.Expect("key enter");
+    }
+    EXPECT_TRUE(game.Controller().AllShipsPlaced());
+    const std::string placed = game.Run("state");
+    EXPECT_TRUE(Has(placed, "\"row\":5,\"col\":0,\"orientation\":\"vertical\",\"placed\":true")) << placed;
+    ASSERT_TRUE(TabTo(game, "Start"));
+    game.Expect("key enter");
+    ASSERT_TRUE(Has(game.Run("state"), "\"gameState\":\"Running\""));
+
+    // The cursor starts in the middle and walks to each square fired at. Every enemy ship but the last
+    // is sunk; then only water is fired at until the computer wins, so one ship is never found.
+    int row = 4, col = 4;
+    const auto fireAt = [&](int targetRow, int targetCol) {
+        const auto myTurn = [&game] { return game.Controller().clickEnabled && game.Controller().currentPlayer == 1; };
+        for (int guard = 0; guard < 20 && !myTurn(); ++guard) game.Expect("wait 0.75");
+        if (game.Controller().gameState != GameController::GameState::Running) return false;
+        for (; row < targetRow; ++row) game.Expect("key down");
+        for (; row > targetRow; --row) game.Expect("key up");
+        for (; col < targetCol; ++col) game.Expect("key right");
+        for (; col > targetCol; --col) game.Expect("key left");
+        game.Expect("key enter");
+        return true;
+    };
+    const std::vector<Ship>& enemy = game.Controller().opponentShips;
+    bool ship[10][10] = {};
+    int sunkSquares = 0;
+    for (std::size_t i = 0; i < enemy.size(); ++i)
+        for (const Vector2& cell : enemy[i].GetPositions(false)) {
+            const int r = static_cast<int>(cell.y), c = static_cast<int>(cell.x);
+            ship[r][c] = true;
+            if (i + 1 == enemy.size()) continue;
+            ASSERT_TRUE(fireAt(r, c));
+            ++sunkSquares;
+        }
+    for (int square = 0; square < 100; ++square)
+        if (!ship[square / 10][square % 10] && !fireAt(square / 10, square % 10)) break;
+    game.Expect("wait 2");
+    const std::string result = game.Run("state");
+    ASSERT_TRUE(Has(result, "\"gameState\":\"Ended\"")) << result;
+    EXPECT_TRUE(Has(result, "You Lose!"));
+    EXPECT_EQ(game.Controller().ShotHitCount(), sunkSquares);
+
+    ASSERT_TRUE(TabTo(game, "Show boards"));
+    game.Expect("key enter");
+    const Ship& unfound = enemy.back();
+    const std::string revealed = game.Run("state");
+    const std::string only = "[[" + std::to_string(unfound.type) + "," + std::to_string(unfound.row) + "," +
+                             std::to_string(unfound.col) + ",\"" + (unfound.Horizontal() ? "horizontal" : "vertical") +
+                             "\"]]";
+    EXPECT_TRUE(Has(revealed, "\"revealed\":{\"shown\":true,\"unfound\":" + only + "}")) << revealed;
+    game.Expect("key back");
+
+    ASSERT_TRUE(TabTo(game, "Back to menu"));
+    game.Expect("key space");
+    EXPECT_TRUE(Has(game.Run("state"), "\"activePanel\":\"MainMenuPanel\""));
+    EXPECT_TRUE(Has(game.Run("key fly"), "usage: key back|tab|shift+tab"));
+}
+
 TEST(AutomationFlowTest, EverySoundOfTheMatchIsAFileOfTheAssets) {
     DataDirectory data;
     GameScene::Options options;
@@ -252,6 +351,115 @@ TEST(AutomationFlowTest, AResizeLaysTheSetUpAndTheMatchOutAgain) {
     EXPECT_TRUE(Has(state, "\"gameState\":\"Running\"")) << state;
     EXPECT_TRUE(Has(state, Layout(70, 10, 362))) << state;
     EXPECT_TRUE(Has(state, "\"screen\":[720,1280]")) << state;
+}
+
+// The game's analytics pointed at a tracking endpoint for as long as it lives, as a build's
+// environment would set it.
+class AnalyticsEndpoint {
+public:
+    explicit AnalyticsEndpoint(const std::string& url) {
+        setenv("GSD_SETTING_ANALYTICS_ENDPOINT", url.c_str(), 1);
+        setenv("GSD_SETTING_ANALYTICS_SITE_ID", "5", 1);
+    }
+    ~AnalyticsEndpoint() {
+        unsetenv("GSD_SETTING_ANALYTICS_ENDPOINT");
+        unsetenv("GSD_SETTING_ANALYTICS_SITE_ID");
+    }
+    AnalyticsEndpoint(const AnalyticsEndpoint&) = delete;
+    AnalyticsEndpoint& operator=(const AnalyticsEndpoint&) = delete;
+};
+
+using testing::TrackingServer;
+using TrackedEvent = TrackingServer::Event;
+
+// Runs the game a second of game time at a go until the endpoint has accepted `count` events.
+std::vector<TrackedEvent> AcceptedOnceThereAre(Game& game, const TrackingServer& server, std::size_t count) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<TrackedEvent> events = TrackingServer::Events(server.Accepted());
+    while (events.size() < count && std::chrono::steady_clock::now() < giveUp) {
+        game.Expect("wait 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        events = TrackingServer::Events(server.Accepted());
+    }
+    return events;
+}
+
+std::vector<std::string> VisitorIds(const TrackingServer& server) {
+    std::vector<std::string> ids;
+    for (const auto& batch : server.Accepted())
+        for (const auto& fields : batch) ids.push_back(TrackingServer::Field(fields, "_id").value_or(""));
+    return ids;
+}
+
+TEST(AutomationFlowTest, TheEventsOfAMatchAndOfQuittingReachTheTrackingEndpoint) {
+    DataDirectory data;
+    TrackingServer server;
+    server.Start();
+    const AnalyticsEndpoint endpoint(server.Url());
+    const std::vector<TrackedEvent> match = {{"Singleplayer", "action", "StartGame"},
+                                             {"Singleplayer", "action", "Finished"}};
+    {
+        Game game(data.Path());
+        game.Expect("click MainMenuPanel/Menu/Singleplayer");
+        game.Expect("press Random");
+        game.Expect("press Start");
+        ASSERT_TRUE(Has(PlayToTheEnd(game), "\"gameState\":\"Ended\""));
+        game.Expect("press Back to menu");
+        EXPECT_EQ(AcceptedOnceThereAre(game, server, match.size()), match);
+
+        // Quitting from the menu's dialog logs one more event; the program ends before it is sent.
+        game.Expect("key back");
+        game.Expect("click QuitGamePanel/Dialog/Buttons/PositiveButton");
+    }
+    Game restarted(data.Path());
+    std::vector<TrackedEvent> all = match;
+    all.emplace_back("QuitGame", "action", "Clicked");
+    EXPECT_EQ(AcceptedOnceThereAre(restarted, server, all.size()), all);
+    for (const auto& batch : server.Accepted())
+        for (const auto& fields : batch) EXPECT_EQ(TrackingServer::Field(fields, "idsite"), "5");
+    const std::vector<std::string> ids = VisitorIds(server);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), ids.front()), static_cast<long>(ids.size())) << "one installation";
+    EXPECT_EQ(server.Problems(), std::vector<std::string>{});
+}
+
+// The child plays while the endpoint is unreachable and is killed with its events still queued.
+TEST(AutomationFlowTest, AKilledGameLosesNoQueuedEventTheRestartedGameSendsThem) {
+    DataDirectory data;
+    TrackingServer server;
+    const AnalyticsEndpoint endpoint(server.Url());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        Game game(data.Path());
+        game.Expect("click MainMenuPanel/Menu/Singleplayer");
+        game.Expect("press Random");
+        game.Expect("press Start");
+        game.Expect("wait 31");  // a send on the interval, refused
+        game.Expect("key back");
+        game.Expect("click QuitToMainMenuPanel/Dialog/Buttons/PositiveButton");
+        const char done = Has(game.Run("state"), "\"activePanel\":\"MainMenuPanel\"") ? 'y' : 'n';
+        if (write(ready[1], &done, 1) != 1) _exit(4);
+        raise(SIGKILL);
+    }
+    close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    ASSERT_EQ(done, 'y') << "the child did not get back to the menu";
+
+    server.Start();
+    Game restarted(data.Path());
+    const std::vector<TrackedEvent> expected = {{"Singleplayer", "action", "StartGame"},
+                                                {"Singleplayer", "action", "QuitToMainMenu"}};
+    EXPECT_EQ(AcceptedOnceThereAre(restarted, server, expected.size()), expected);
+    restarted.Expect("wait 31");
+    EXPECT_EQ(TrackingServer::Events(server.Accepted()), expected) << "each exactly once";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/GameScene.h"
 #include "core/GameController.h"
+#include "core/MatchPorts.h"
 #include "platform/sdl/SdlOffscreen.h"
 #include "tests/platform/gui/PngPicture.h"
 #include "tests/platform/prefs/TemporaryDirectory.h"
@@ -13,10 +14,11 @@
 namespace gsd {
 namespace {
 
-// Pixels far from grey: the result screen is greys and one steel-blue button, so these are sparks.
-int VividPixels(const PngPicture& picture) {
+// Pixels far from grey above the ad banner: the result screen is greys and one steel-blue button,
+// so these are sparks.
+int VividPixels(const PngPicture& picture, int bannerHeight) {
     int vivid = 0;
-    for (int y = 0; y < picture.Height(); ++y)
+    for (int y = 0; y < picture.Height() - bannerHeight; ++y)
         for (int x = 0; x < picture.Width(); ++x) {
             const Rgba p = picture.At(x, y);
             if (std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) >= 100) ++vivid;
@@ -62,7 +64,8 @@ int VividPixelsOfTheResult(bool localWins) {
         ADD_FAILURE() << error;
         return -1;
     }
-    return VividPixels(PngPicture(shot));
+    const AdsPort* ads = scene.Find<AdsPort>();
+    return VividPixels(PngPicture(shot), ads ? ads->BannerHeight() : 0);
 }
 
 TEST(FireworksScreenshotTest, TheResultOfAWinShowsFireworksAndThatOfALossNone) {

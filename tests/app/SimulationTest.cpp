@@ -27,6 +27,17 @@ TEST(SimulationTest, TheSameSeedGivesTheSameFigures) {
     EXPECT_NE(SimulateComputerShots(50, 12).meanShots, c.meanShots);
 }
 
+TEST(SimulationTest, TheHardLevelRepeatsForASeedAndSinksTheSameFleetsSooner) {
+    const auto hard = SimulateComputerShots(100, 11, ComputerLevel::Hard);
+    EXPECT_EQ(SimulateComputerShots(100, 11, ComputerLevel::Hard).meanShots, hard.meanShots);
+    EXPECT_LT(hard.meanShots, SimulateComputerShots(100, 11).meanShots);
+    EXPECT_LE(hard.max, 100);
+
+    const auto matches = SimulateMatches(5, 11, ComputerLevel::Hard);
+    EXPECT_EQ(matches.p1Wins + matches.p2Wins, 5);
+    EXPECT_NE(matches.shots, SimulateMatches(5, 11).shots) << "the matches are played at the level asked for";
+}
+
 // Whole matches through the frame loop: the turns alternate, the winner hit all 19 squares, and the
 // stored statistics add up to the counters of every match.
 TEST(SimulationTest, WholeMatchesKeepTurnsAndStatisticsStraight) {
@@ -77,6 +88,9 @@ TEST(CommandLineTest, ReadsTheSimulationOptionsAndRefusesBadOnes) {
     EXPECT_EQ(ok.mode, CommandLine::Mode::Simulate);
     EXPECT_EQ(ok.simulateCount, 25);
     EXPECT_EQ(ok.seed, 9u);
+    EXPECT_EQ(ok.level, ComputerLevel::Standard);
+    EXPECT_EQ(CommandLine::Parse({"--simulate", "25", "--level", "hard"}).level, ComputerLevel::Hard);
+    EXPECT_EQ(CommandLine::Parse({"--level", "standard", "--simulate", "3"}).level, ComputerLevel::Standard);
 
     const CommandLine automation = CommandLine::Parse({"--automation", "--headless", "--size", "1280x720", "--data-dir", "/tmp/x"});
     EXPECT_TRUE(automation.error.empty()) << automation.error;
@@ -110,6 +124,9 @@ TEST(CommandLineTest, ReadsTheSimulationOptionsAndRefusesBadOnes) {
         {"--simulate-multiplayer", "5", "--delay-ms", "60001"}, {"--simulate", "5", "--loss", "0.1"},
         {"--clients", "2"}, {"--simulate-multiplayer", "5", "--duplicate", "1.01"},
         {"--simulate-multiplayer", "5", "--duplicate", "nan"}, {"--simulate", "5", "--duplicate", "0.1"},
+        {"--simulate", "5", "--level"}, {"--simulate", "5", "--level", "expert"},
+        {"--simulate", "5", "--level", "Hard"}, {"--simulate", "5", "--level", "1"}, {"--level", "hard"},
+        {"--simulate-multiplayer", "5", "--level", "hard"},
         {"--simulate-multiplayer", "5", "--transport"}, {"--simulate-multiplayer", "5", "--transport", "lan"},
         {"--simulate", "5", "--transport", "bluetooth"},
     };

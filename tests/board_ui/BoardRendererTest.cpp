@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "tests/board_ui/BoardFixture.h"
 
@@ -226,6 +227,56 @@ TEST_F(BoardDrawing, TheThemeButtonSwitchesTheTheme) {
     scene.GetInput().Injector().Press(buttons[0]->rect);
     PlayInput();
     EXPECT_EQ(gc->Theme(), GameController::GameTheme::Normal);
+}
+
+class BoardKeys : public BoardFixture {
+protected:
+    void Key(gsd::Key key) {
+        scene.GetInput().Injector().KeyStroke(key);
+        PlayInput();
+    }
+    void WaitForMyTurn() {
+        for (int i = 0; i < 600 && !(gc->clickEnabled && gc->currentPlayer == gc->MyPlayer()); ++i)
+            scene.Step(1.0f / 60.0f);
+        ASSERT_TRUE(gc->clickEnabled);
+    }
+    // The cursor is drawn like the keyboard focus: a veil over the square, on top of everything.
+    bool CursorOn(int row, int col) {
+        return !DrawnWhere([&](const GuiDrawItem& item) {
+                    return item.depth == std::numeric_limits<int>::min() && item.rect == OpponentSquareRect(row, col);
+                }).empty();
+    }
+    bool Fired(int row, int col) const { return gc->opponentSquareState(row, col) != GameController::SQUARE_EMPTY; }
+};
+
+TEST_F(BoardKeys, ArrowsMoveATargetCursorFromTheMiddleOrTheLastTargetAndEnterFiresThere) {
+    StartMatch();
+    EXPECT_FALSE(CursorOn(4, 4)) << "no cursor before a key is used";
+    Key(Key::Right);
+    EXPECT_TRUE(CursorOn(4, 5)) << "a new match aims at the middle";
+    Key(Key::Enter);
+    EXPECT_TRUE(Fired(4, 5));
+
+    WaitForMyTurn();
+    scene.GetInput().Injector().Press(OpponentSquareRect(7, 2));
+    PlayInput();
+    ASSERT_TRUE(Fired(7, 2));
+    EXPECT_FALSE(CursorOn(7, 2)) << "a finger hides the cursor";
+    WaitForMyTurn();
+    Key(Key::Up);
+    EXPECT_TRUE(CursorOn(6, 2)) << "on from the last square fired at";
+    Key(Key::Space);
+    EXPECT_TRUE(Fired(6, 2));
+
+    WaitForMyTurn();
+    Key(Key::Tab);
+    ASSERT_EQ(scene.GetFocus().Describe(), "theme_switch");
+    Key(Key::Enter);
+    EXPECT_EQ(gc->Theme(), GameController::GameTheme::White) << "Enter presses the focused button";
+    EXPECT_EQ(gc->ShotMissCount() + gc->ShotHitCount(), 3) << "and fires nothing";
+    Key(Key::Left);
+    Key(Key::Enter);
+    EXPECT_TRUE(Fired(6, 1)) << "an arrow takes the keyboard back to the grid";
 }
 
 TEST(BoardWithoutPictures, DrawsAMatchWithNothingToShow) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 #include "tests/board_ui/BoardFixture.h"
 
@@ -260,6 +261,85 @@ TEST_F(GameSetupTest, RandomThenStartBeginsTheMatch) {
     EXPECT_EQ(gc->gameState, GameController::GameState::Running);
     EXPECT_TRUE(gc->clickEnabled);
     EXPECT_EQ(analytics.events, (std::vector<std::string>{"Singleplayer/action/StartGame"}));
+}
+
+class GameSetupKeysTest : public GameSetupTest {
+protected:
+    void Key(gsd::Key key, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            scene.GetInput().Injector().KeyStroke(key);
+            PlayInput();
+        }
+    }
+    std::pair<int, int> At(const Ship& ship) const { return {ship.row, ship.col}; }
+};
+
+TEST_F(GameSetupKeysTest, NumberKeysPickArrowsMoveWithThePreviewREntersAndTheFleetStartsByKeys) {
+    Ship& carrier = gc->ships[0];
+    Key(Key::Digit1);
+    EXPECT_EQ(Highlighted(), carrier.size) << "picked from the dock onto the first free squares, previewed";
+    Key(Key::Down, 2);
+    Key(Key::Right);
+    EXPECT_EQ(gc->mySquareState(2, 1), GameController::SQUARE_HIGHLIGHT);
+    Key(Key::R);
+    EXPECT_FALSE(carrier.Horizontal());
+    EXPECT_EQ(gc->mySquareState(6, 1), GameController::SQUARE_HIGHLIGHT) << "turned where it stands";
+    Key(Key::Right, 20);
+    Key(Key::Enter);
+    EXPECT_TRUE(carrier.Placed());
+    EXPECT_EQ(At(carrier), std::make_pair(2, 9)) << "moved square by square, never off the grid";
+    EXPECT_EQ(Highlighted(), 0);
+
+    // The others across, one below the other: each starts on the first free squares, (0, 0).
+    for (std::size_t i = 1; i < gc->ships.size(); ++i) {
+        Key(static_cast<gsd::Key>(static_cast<int>(Key::Digit1) + static_cast<int>(i)));
+        Key(Key::Down, static_cast<int>(i) + 3);
+        Key(Key::Space);
+    }
+    for (std::size_t i = 1; i < gc->ships.size(); ++i) {
+        EXPECT_TRUE(gc->ships[i].Placed()) << i;
+        EXPECT_EQ(gc->ships[i].row, static_cast<int>(i) + 3) << i;
+    }
+
+    Key(Key::Digit2);
+    Key(Key::Up, 10);
+    Key(Key::Enter);
+    EXPECT_EQ(At(gc->ships[1]), std::make_pair(0, 0)) << "a placed ship moves from where it lies";
+    Key(Key::Digit2);
+    Key(Key::Down, 6);  // onto the others
+    Key(Key::Enter);
+    EXPECT_TRUE(gc->ships[1].Placed());
+    EXPECT_EQ(Highlighted(), 0) << "Enter places only where it fits";
+    Key(Key::Backspace);
+    EXPECT_TRUE(Docked(gc->ships[1])) << "Backspace takes it back to the dock";
+    EXPECT_EQ(scene.GetGui().DrawList().FindButton("Start"), nullptr);
+    Key(Key::Digit2);
+    Key(Key::Enter);
+    ASSERT_TRUE(gc->AllShipsPlaced());
+
+    for (int i = 0; i < 12 && scene.GetFocus().Describe() != "Start"; ++i) Key(Key::Tab);
+    ASSERT_EQ(scene.GetFocus().Describe(), "Start") << "past the last ship, Tab goes on to the buttons";
+    Key(Key::Enter);
+    EXPECT_EQ(gc->gameState, GameController::GameState::Running);
+}
+
+TEST_F(GameSetupKeysTest, TabWalksTheShipsAndAPressOfTheMousePutsThePickedShipBack) {
+    Key(Key::Digit4);
+    Key(Key::Enter);
+    const std::pair<int, int> placed = At(gc->ships[3]);
+    Key(Key::Tab, 2);  // from no ship: the first, then the second
+    EXPECT_EQ(Highlighted(), gc->ships[1].size);
+    Key(Key::Tab, 2);
+    Key(Key::Down, 3);
+    EXPECT_NE(gc->ships[3].y, gc->myGridOffsetY + placed.first * gc->SquareSize()) << "the fourth follows the keys";
+
+    scene.GetInput().Injector().Tap({5, 1900});
+    PlayInput();
+    EXPECT_EQ(Highlighted(), 0);
+    EXPECT_EQ(At(gc->ships[3]), placed);
+    EXPECT_EQ(gc->ships[3].y, gc->myGridOffsetY + placed.first * gc->SquareSize()) << "back where it lay";
+    for (std::size_t i = 0; i < gc->ships.size(); ++i)
+        EXPECT_TRUE(i == 3 || Docked(gc->ships[i])) << i;
 }
 
 // A match taken down mid-drag (a multiplayer leave clears it) rebuilds the fleet: the set-up lets go

@@ -143,15 +143,18 @@ TEST_F(MainMenuUITest, AStorePageThatCannotOpenOrALinkThatCannotBeCopiedIsToldIn
         << "a share that failed is not counted";
 }
 
-TEST_F(MainMenuUITest, ButtonsOfScreensStillToComeDoNothing) {
+TEST_F(MainMenuUITest, ButtonsOfServicesStillToComeSaySoAndOpenNothing) {
     Start();
-    for (const char* button : {"MainMenuPanel/Menu/Multiplayer/OnlineGameButton", "MainMenuPanel/Menu/Multiplayer/BluetoothButton",
-                               "MainMenuPanel/Menu/Multiplayer/WifiButton", "MainMenuPanel/Menu/Settings",
-                               "MainMenuPanel/Top/AchievementsButton", "MainMenuPanel/Top/LeaderboardButton",
-                               "MainMenuPanel/Top/SignInButton", "MainMenuPanel/Top/FeedbackButton",
-                               "MainMenuPanel/Top/InfoButton"}) {
+    const std::pair<const char*, const char*> buttons[] = {
+        {"MainMenuPanel/Menu/Multiplayer/OnlineGameButton", "Online play comes in a later version"},
+        {"MainMenuPanel/Top/AchievementsButton", "Achievements come in a later version"},
+        {"MainMenuPanel/Top/LeaderboardButton", "Leaderboards come in a later version"},
+        {"MainMenuPanel/Top/SignInButton", "Signing in comes in a later version"},
+    };
+    for (const auto& [button, notice] : buttons) {
         Click(button);
-        EXPECT_EQ(ShownPanels(), std::vector<std::string>{"MainMenuPanel"}) << button;
+        EXPECT_EQ(toast->ShownText(), notice) << button;
+        EXPECT_EQ(ShownPanels(), (std::vector<std::string>{"MainMenuPanel", "ToastPanel"})) << button;
     }
     EXPECT_TRUE(analytics.events.empty());
 }

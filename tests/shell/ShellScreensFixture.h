@@ -19,10 +19,13 @@
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSceneLoader.h"
 #include "platform/ui/UiTree.h"
+#include "shell/FeedbackUI.h"
+#include "shell/InfoUI.h"
 #include "shell/MainMenuUI.h"
 #include "shell/NoInternetConnectionUI.h"
 #include "shell/QuitGameUI.h"
 #include "shell/QuitToMainMenuUI.h"
+#include "shell/SettingsUI.h"
 #include "shell/StatisticsUI.h"
 #include "shell/Toast.h"
 #include "shell/UIController.h"
@@ -90,6 +93,9 @@ protected:
         setup = &scene->AddComponent<GameSetupUI>(ui);
         gameScreen = &scene->AddComponent<GameUI>(ui);
         statistics = &scene->AddComponent<StatisticsUI>(ui);
+        settings = &scene->AddComponent<SettingsUI>(ui);
+        info = &scene->AddComponent<InfoUI>(ui);
+        feedback = &scene->AddComponent<FeedbackUI>(ui);
         quitGame = &scene->AddComponent<QuitGameUI>(ui);
         quitToMenu = &scene->AddComponent<QuitToMainMenuUI>(ui);
         noInternet = &scene->AddComponent<NoInternetConnectionUI>(ui);
@@ -141,6 +147,9 @@ protected:
     GameSetupUI* setup = nullptr;
     GameUI* gameScreen = nullptr;
     StatisticsUI* statistics = nullptr;
+    SettingsUI* settings = nullptr;
+    InfoUI* info = nullptr;
+    FeedbackUI* feedback = nullptr;
     QuitGameUI* quitGame = nullptr;
     QuitToMainMenuUI* quitToMenu = nullptr;
     NoInternetConnectionUI* noInternet = nullptr;

@@ -46,6 +46,19 @@ constexpr Required kRequired[] = {
     {"GamePanel/ResultPanel/GameResult", Kind::Text},
     {"GamePanel/ResultPanel/RematchButton", Kind::Button},
     {"GamePanel/ResultPanel/WaitingText", Kind::Object},
+    // Settings, help and feedback.
+    {"SettingsPanel/BackButton", Kind::Button},
+    {"SettingsPanel/ScrollView", Kind::Object},
+    {"HelpPanel/BackButton", Kind::Button},
+    {"HelpPanel/ScrollView", Kind::Object},
+    {"FeedbackPanel/Dialog/EmailInputField/Text", Kind::Text},
+    {"FeedbackPanel/Dialog/FeedbackInputField", Kind::Object},
+    {"FeedbackPanel/Dialog/Buttons/NegativeButton", Kind::Button},
+    {"FeedbackPanel/Dialog/Buttons/PositiveButton", Kind::Button},
+    {"ColorPickerPanel/HSVImage", Kind::Image},
+    {"ColorPickerPanel/ColorImage", Kind::Image},
+    {"ColorPickerPanel/CancelButton", Kind::Button},
+    {"ColorPickerPanel/ConfirmButton", Kind::Button},
     // Statistics.
     {"StatisticsPanel/BackButton", Kind::Button},
     {"StatisticsPanel/ScrollView", Kind::Object},
@@ -159,6 +172,27 @@ TEST_F(UiSceneTest, DialogsAndTheToastDrawAfterEveryFullScreenPanel) {
             EXPECT_LT(index(screen), index(dialog)) << screen << " / " << dialog;
     }
     EXPECT_EQ(index("ToastPanel"), Canvas().ChildCount() - 1);
+}
+
+TEST_F(UiSceneTest, SettingsAndHelpAreHiddenScreensAndFeedbackADialogOverThem) {
+    Start();
+    const auto index = [&](const char* name) { return Canvas().Require(name).SiblingIndex(); };
+    for (const char* screen : {"SettingsPanel", "HelpPanel"}) {
+        EXPECT_FALSE(Canvas().Require(screen).ActiveSelf()) << screen;
+        EXPECT_GT(index(screen), index("BgPanel"));
+        EXPECT_LT(index(screen), index("FeedbackPanel"));
+    }
+    EXPECT_FALSE(Canvas().Require("FeedbackPanel").ActiveSelf());
+    EXPECT_LT(index("FeedbackPanel"), index("ToastPanel")) << "its notices show over it";
+    // Every option's check box is its toggle's first child's first child.
+    UiObject& options = settings->options;
+    for (const char* toggle : {"CameraView/2DToggle", "CameraView/3DToggle", "PieceType/PieceToggle",
+                               "PieceType/PawnToggle", "PieceType/KnobToggle", "FastAnimationsToggle",
+                               "FastAIAnimationsToggle", "AutoThrowToggle", "AutoMoveToggle"}) {
+        UiObject& object = options.Require(toggle);
+        EXPECT_NE(object.Get<UiToggle>(), nullptr) << toggle;
+        EXPECT_EQ(object.Require<UiToggle>().Graphic(), &object.Child(0).Child(0)) << toggle;
+    }
 }
 
 // A broken scene names what is missing instead of failing later.

@@ -49,7 +49,10 @@ def _pictures():
     jobs['button_pressed.png'] = (ui.button, (True,))
     jobs['panel.png'] = (ui.panel, ())
     jobs['result_overlay.png'] = (ui.overlay, ())
+    jobs['hue_saturation.png'] = (ui.hue_saturation, ())
     jobs['spark.png'] = (ui.spark, ())
+    jobs['promo_gsd_banner.png'] = (ui.promotion_banner, ())
+    jobs['promo_gsd_interstitial.png'] = (ui.promotion_interstitial, ())
     return {os.path.join('pictures', k): v for k, v in jobs.items()}
 
 

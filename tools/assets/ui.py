@@ -1,5 +1,6 @@
 """Interface pictures: menu icons, the application icon, backgrounds, plates, the result overlay and the spark."""
 
+import colorsys
 import math
 import random
 
@@ -245,6 +246,22 @@ def overlay():
     return c
 
 
+def hue_saturation():
+    """The colour picker's field: hue from left to right, saturation from the bottom up, full value.
+
+    The game reads it pixel by pixel, one pixel per canvas unit, so its size is the field's size.
+    """
+    w, h = 720, 400
+    c = Canvas(w, h)
+    for j in range(h):
+        saturation = 1.0 - j / (h - 1)  # row 0 is the top
+        for i in range(w):
+            k = j * w + i
+            c.r[k], c.g[k], c.b[k] = colorsys.hsv_to_rgb(i / w, saturation, 1.0)
+            c.a[k] = 1.0
+    return c
+
+
 def spark():
     """A firework particle: a white glow with a bright core, tinted by the particle's colour."""
     size = 32
@@ -378,3 +395,37 @@ def app_icon():
                        tx + math.cos(ang) * 46, ty + math.sin(ang) * 46, 6, False), th.TARGET)
     c.fill(rounded_frame(8, 8, size - 16, size - 16, 54, 4), hx('c3ced6', 0.9))
     return c
+
+
+def _promotion(width, height, ship_x, ship_y, ship_scale, reticle):
+    """A promotion of the game itself: night sea with the chart grid, a warship under fire."""
+    c = Canvas(width, height)
+    c.fill(rect(0, 0, width, height), linear(0, 0, 0, height, [(0.0, hx('0b3556')), (1.0, hx('04121f'))]))
+    step = min(width, height) / 4
+    k = 1
+    while k * step < max(width, height):
+        v = k * step
+        c.fill(rect(v - 0.7, 0, 1.4, height), hx('bfe8ff', 0.10))
+        c.fill(rect(0, v - 0.7, width, 1.4), hx('bfe8ff', 0.10))
+        k += 1
+    ship = ShipPainter(th.NORMAL, 5).draw()
+    shadow = Canvas(width, height)
+    shadow.draw_transformed(ship, ship_x, ship_y, ship_scale, -0.08)
+    c.shade_mask(blur(shadow.alpha_mask(), width, height, 3), hx('000000', 0.5), dx=3, dy=5)
+    c.draw(shadow)
+    tx, ty, r = reticle
+    c.fill(ring(tx, ty, r, r * 0.82), th.TARGET)
+    for a in range(4):
+        ang = a * math.pi / 2
+        c.fill(segment(tx + math.cos(ang) * r * 0.55, ty + math.sin(ang) * r * 0.55,
+                       tx + math.cos(ang) * r * 1.35, ty + math.sin(ang) * r * 1.35, r * 0.16, False), th.TARGET)
+    c.fill(rounded_frame(2, 2, width - 4, height - 4, min(width, height) * 0.08, 3), hx('c3ced6', 0.8))
+    return c
+
+
+def promotion_banner():
+    return _promotion(320, 100, 150, 52, 0.32, (238, 44, 20))
+
+
+def promotion_interstitial():
+    return _promotion(600, 900, 300, 470, 0.9, (420, 400, 64))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/input/Input.h"
@@ -154,6 +155,46 @@ TEST_F(InputTest, ACancelledTouchIsReportedAsCancelled) {
     EXPECT_EQ(Phases(), std::vector<TouchPhase>{TouchPhase::Canceled});
     EXPECT_TRUE(mInput.Pointer().canceled);
     EXPECT_FALSE(mInput.Pointer().released);
+}
+
+TEST_F(InputTest, AKeyGoesDownAndUpOnFramesOfItsOwnAndARepeatCountsAsAPress) {
+    mInput.KeyEvent(Key::Tab, true);
+    mInput.KeyEvent(Key::Tab, false);
+    mInput.KeyEvent(Key::Tab, true);  // a second press in the same burst
+    Frame();
+    EXPECT_TRUE(mInput.GetKeyDown(Key::Tab));
+    EXPECT_TRUE(mInput.GetKey(Key::Tab));
+    Frame();
+    EXPECT_TRUE(mInput.GetKeyUp(Key::Tab));
+    EXPECT_FALSE(mInput.GetKey(Key::Tab));
+    Frame();
+    EXPECT_TRUE(mInput.GetKeyDown(Key::Tab)) << "the second press is not lost";
+    Frame();
+    EXPECT_FALSE(mInput.GetKeyDown(Key::Tab)) << "held, no new press";
+    mInput.KeyEvent(Key::Tab, true);
+    Frame();
+    EXPECT_FALSE(mInput.GetKeyDown(Key::Tab)) << "a down while held is no press";
+    mInput.KeyEvent(Key::Tab, true, true);
+    Frame();
+    EXPECT_TRUE(mInput.GetKeyDown(Key::Tab)) << "the system's repeat is";
+    mInput.ConsumeKey(Key::Tab);
+    EXPECT_FALSE(mInput.GetKeyDown(Key::Tab));
+    EXPECT_TRUE(mInput.GetKey(Key::Tab)) << "taking the press leaves the key held";
+}
+
+TEST_F(InputTest, AnInjectedStrokeHoldsShiftAroundTheKeyAndTypesWhatTheKeyTypes) {
+    mInput.Injector().KeyStroke(Key::R, true);
+    Frame();
+    EXPECT_TRUE(mInput.GetKeyDown(Key::R));
+    EXPECT_TRUE(mInput.GetKey(Key::Shift));
+    EXPECT_EQ(mInput.InputString(), "R");
+    Frame();
+    EXPECT_TRUE(mInput.GetKeyUp(Key::R));
+    EXPECT_FALSE(mInput.GetKey(Key::Shift));
+    for (const auto& [name, key] :
+         {std::pair{"tab", Key::Tab}, std::pair{"enter", Key::Enter}, std::pair{"6", Key::Digit6}})
+        EXPECT_EQ(KeyFromName(name), key) << name;
+    EXPECT_EQ(KeyFromName("escape"), std::nullopt);
 }
 
 }  // namespace

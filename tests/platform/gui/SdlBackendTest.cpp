@@ -312,5 +312,33 @@ TEST_F(SdlWindowTest, EscapeIsTheBackKeyAndMouseClicksReachTheGui) {
     EXPECT_EQ(scene.GetInput().MousePosition(), (Vector2{30, 1280 - 40}));
 }
 
+TEST_F(SdlWindowTest, KeysReachTheInputByNameWithShiftHeldAndRepeats) {
+    Scene scene;
+    SdlWindow window(scene, SdlWindowOptions{});
+    const auto push = [](Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
+        SDL_Event key{};
+        key.type = type;
+        key.key.keysym.sym = sym;
+        key.key.repeat = repeat;
+        SDL_PushEvent(&key);
+    };
+    // Keys the keyboard focus does not take, so they are still there after the frame.
+    push(SDL_KEYDOWN, SDLK_LSHIFT);
+    push(SDL_KEYDOWN, SDLK_r);
+    push(SDL_KEYDOWN, SDLK_KP_4);
+    ASSERT_TRUE(window.StepFrame(1.0f / 60.0f));
+    const Input& input = scene.GetInput();
+    EXPECT_TRUE(input.GetKey(Key::Shift));
+    EXPECT_TRUE(input.GetKeyDown(Key::R));
+    EXPECT_TRUE(input.GetKeyDown(Key::Digit4)) << "the keypad's digits count as the row's";
+
+    push(SDL_KEYDOWN, SDLK_r, 1);
+    push(SDL_KEYUP, SDLK_LSHIFT);
+    ASSERT_TRUE(window.StepFrame(1.0f / 60.0f));
+    EXPECT_TRUE(input.GetKeyDown(Key::R)) << "a held key's repeat";
+    EXPECT_TRUE(input.GetKeyUp(Key::Shift));
+    EXPECT_FALSE(input.GetKey(Key::Shift));
+}
+
 }  // namespace
 }  // namespace gsd

@@ -105,6 +105,38 @@ TEST(BuildSettingsTest, TheLocalNetworkUsesTheGamesPortAndAnAdministrativelyScop
     }
 }
 
+TEST(BuildSettingsTest, AnalyticsIsOffUnlessAnEndpointAndItsSiteIdAreSet) {
+    const BuildSettings shipped = BuildSettings::Read(DefaultFile());
+    EXPECT_EQ(shipped.analyticsEndpoint, "");
+    EXPECT_EQ(shipped.analyticsSiteId, 0);
+
+    const BuildSettings set = BuildSettings::Read(DefaultFile({
+        {"GSD_SETTING_ANALYTICS_ENDPOINT", "https://stats.example.org/matomo.php"},
+        {"GSD_SETTING_ANALYTICS_SITE_ID", "7"},
+    }));
+    EXPECT_EQ(set.analyticsEndpoint, "https://stats.example.org/matomo.php");
+    EXPECT_EQ(set.analyticsSiteId, 7);
+
+    struct Case {
+        const char* endpoint;
+        const char* siteId;
+        const char* rule;
+    };
+    const Case bad[] = {
+        {"ftp://stats.example.org/matomo.php", "7", "must be an http:// or https:// address"},
+        {"https://stats.example.org/matomo.php", "", "a whole number from 1 (empty only while analytics_endpoint is)"},
+        {"https://stats.example.org/matomo.php", "0", "a whole number from 1"},
+        {"https://stats.example.org/matomo.php", "1.5", "a whole number from 1"},
+        {"https://stats.example.org/matomo.php", "site", "must be a number"},
+        {"", "-3", "a whole number from 1"},
+    };
+    for (const Case& c : bad) {
+        const std::string error = ErrorOf(
+            DefaultFile({{"GSD_SETTING_ANALYTICS_ENDPOINT", c.endpoint}, {"GSD_SETTING_ANALYTICS_SITE_ID", c.siteId}}));
+        EXPECT_NE(error.find(c.rule), std::string::npos) << c.endpoint << " " << c.siteId << ": " << error;
+    }
+}
+
 TEST(BuildSettingsTest, MissingSettingNamesIt) {
     const Settings partial = Settings::Parse("error_report_base_url = http://127.0.0.1:9\n", "partial.conf", Settings::Environment{});
     EXPECT_EQ(ErrorOf(partial),

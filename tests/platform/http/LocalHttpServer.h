@@ -21,6 +21,11 @@ public:
         mPort = mServer.bind_to_any_port("127.0.0.1");
         if (mPort <= 0) throw std::runtime_error("the test HTTP server could not bind to 127.0.0.1");
     }
+    // On a port of the test's choosing, e.g. one a RefusingPort kept until now.
+    explicit LocalHttpServer(int port) : mPort(port) {
+        if (!mServer.bind_to_port("127.0.0.1", port))
+            throw std::runtime_error("the test HTTP server could not bind to 127.0.0.1:" + std::to_string(port));
+    }
 
     ~LocalHttpServer() {
         Release();

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,12 +14,16 @@
 
 #include "platform/engine/Scene.h"
 #include "platform/http/WebClient.h"
+#include "tests/platform/http/FormDecoding.h"
 #include "tests/platform/http/LocalHttpServer.h"
+#include "tests/platform/http/RefusingPort.h"
 
 namespace gsd {
 namespace {
 
+using testing::FormFields;
 using testing::LocalHttpServer;
+using testing::RefusingPort;
 using namespace std::chrono_literals;
 
 // Guards against a hang only; the code under test answers long before.
@@ -47,58 +49,6 @@ bool WaitForHandOver(Scene& scene) {
         std::this_thread::sleep_for(1ms);
     }
     return true;
-}
-
-// A local port that refuses connections: bound, so nobody else takes it, but never listening.
-class RefusingPort {
-public:
-    RefusingPort() : mSocket(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (mSocket < 0 || ::bind(mSocket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("could not reserve a local port");
-        mPort = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { ::close(mSocket); }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(mPort) + "/"; }
-
-private:
-    int mSocket;
-    int mPort = 0;
-};
-
-// Percent-decodes one form component as a form parser must: "+" is a space.
-std::string FormDecode(std::string_view text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            decoded += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size()) {
-            decoded += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            decoded += text[i];
-        }
-    }
-    return decoded;
-}
-
-std::vector<WebForm::Field> FormFields(std::string_view body) {
-    std::vector<WebForm::Field> fields;
-    while (!body.empty()) {
-        const std::string_view pair = body.substr(0, body.find('&'));
-        body.remove_prefix(std::min(body.size(), pair.size() + 1));
-        const std::size_t equals = pair.find('=');
-        fields.emplace_back(FormDecode(pair.substr(0, equals)),
-                            equals == std::string_view::npos ? std::string() : FormDecode(pair.substr(equals + 1)));
-    }
-    return fields;
 }
 
 // The fields of an error report as it may really look, with every character that needs care.
@@ -149,6 +99,9 @@ protected:
                 if (problem.empty() && request.get_param_value(name) != value) problem = "server parser differs on " + name;
             response.status = problem.empty() ? 200 : 422;
             response.set_content(problem.empty() ? "fields match" : problem, "text/plain");
+        });
+        routes.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.get_header_value("Content-Type") + "\n" + request.body, "text/plain");
         });
         mServer.Hold("/slow");
         mServer.Start();
@@ -226,6 +179,23 @@ TEST_F(WebClientTest, PostsTheFormFieldsInOrderAndEncodedSoTheServerDecodesThemE
     ASSERT_TRUE(StepUntil(mScene, [&] { return seen.has_value(); }));
     EXPECT_TRUE(seen->success) << seen->status << " " << seen->body;
     EXPECT_EQ(seen->body, "fields match");
+}
+
+TEST_F(WebClientTest, PostsJsonTextAsItIsAndAFormAfterItStillAsAForm) {
+    WebClient client(LongLimit());
+    const std::string json = R"({"requests":["?a=1&b=%20"],"text":"Ünïcødé \"quoted\""})";
+    std::optional<WebResult> seen;
+    WebRequest request =
+        client.PostJson(mServer.Url("/echo"), json, mScene.Queue(), [&](const WebResult& r) { seen = r; });
+    ASSERT_TRUE(StepUntil(mScene, [&] { return seen.has_value(); }));
+    EXPECT_EQ(seen->body, "application/json\n" + json);
+
+    WebForm form;
+    form.AddField("a", "1");
+    seen.reset();
+    request = client.PostForm(mServer.Url("/echo"), form, mScene.Queue(), [&](const WebResult& r) { seen = r; });
+    ASSERT_TRUE(StepUntil(mScene, [&] { return seen.has_value(); }));
+    EXPECT_EQ(seen->body, "application/x-www-form-urlencoded\na=1");
 }
 
 TEST_F(WebClientTest, ExceedingTheTimeLimitFails) {

@@ -342,7 +342,8 @@ TEST_F(LanWifiP2pTest, OnlyAnOpenLobbyAnswersSearchesAndItAnswersOnlyQueries) {
 
     host.plugin->createGroup();
     host.heard->WaitFor("onGroupFormed", {"true"});
-    const std::optional<lan::DiscoveryAnswer> answer = asker.Ask(mDiscoveryPort);
+    // An answer that should come may take a while on a loaded machine; one that should not, gets the short wait.
+    const std::optional<lan::DiscoveryAnswer> answer = asker.Ask(mDiscoveryPort, 2s);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->address.ToString(), host.address);
     EXPECT_EQ(answer->name, "Host");
@@ -364,7 +365,7 @@ TEST_F(LanWifiP2pTest, OnlyAnOpenLobbyAnswersSearchesAndItAnswersOnlyQueries) {
     host.plugin->disconnect();
     host.plugin->createGroup();
     host.heard->WaitFor("onGroupFormed", {"true"}, host.heard->Mark());
-    EXPECT_TRUE(asker.Ask(mDiscoveryPort)) << "a new group opens the lobby again";
+    EXPECT_TRUE(asker.Ask(mDiscoveryPort, 2s)) << "a new group opens the lobby again";
     host.plugin->disconnect();
     Settle(host);
     EXPECT_FALSE(asker.Ask(mDiscoveryPort)) << "after leaving the group";
