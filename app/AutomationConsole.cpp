@@ -353,6 +353,7 @@ std::string AutomationConsole::State() {
         .AddRaw("myGridOffset", Pair(gc->myGridOffsetX, gc->myGridOffsetY))
         .AddRaw("opponentGridOffset", Pair(gc->opponentGridOffsetX, gc->opponentGridOffsetY))
         .AddRaw("lobby", LobbyStateJson(mScene))
+        .AddRaw("bluetoothLobby", BluetoothLobbyStateJson(mScene))
         .AddRaw("screen", Pair(screen.width, screen.height))
         .Add("time", mScene.Time())
         .Str();

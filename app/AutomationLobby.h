@@ -17,5 +17,9 @@ std::string ListRowsJson(const UiObject& list);
 // "gameVariants":…}; the sub-panel is "" while the menu shows alone, the info text "" while the
 // information panel is closed; {"shown":false} without a lobby.
 std::string LobbyStateJson(Scene& scene);
+// The Bluetooth lobby: as the Wi-Fi lobby's for the shown sub-panel and its list, then the paired
+// list while the scan panel shows ("pairedTitle", "pairedRows"), and whether the notice that the
+// device cannot be found and the dialog asking to make it visible are shown.
+std::string BluetoothLobbyStateJson(Scene& scene);
 
 }  // namespace gsd

@@ -185,6 +185,10 @@ TEST_F(BluetoothLobbyTest, TheScanListsPairedAndFoundDevicesOnceAndJoinsTheOneTa
     const UiObject& paired = device.BluetoothScreen().PairedDevices();
     ASSERT_EQ(paired.ChildCount(), 1u);
     EXPECT_EQ(paired.Require<UiText>().Text(), "<b>Paired devices</b> <size=38>(1)</size>");
+    const std::string state = device.Run("state");
+    EXPECT_TRUE(Has(state, R"("bluetoothLobby":{"shown":true,"subPanel":"ScanPanel")")) << state;
+    EXPECT_TRUE(Has(state, R"("rows":[{"name":"0","text":"Ben"}])")) << state;
+    EXPECT_TRUE(Has(state, R"("pairedRows":[{"name":"0","text":"Anna"}])")) << state;
     EXPECT_EQ(device.TextAt(std::string(BLUETOOTH_PANEL) + "ScanPanel/Dialog/Title"), "Searching...");
     EXPECT_TRUE(lobby.Shown("ScanPanel/Dialog/ScanSpinner"));
     lobby.FromPlugin([](P::Callback& c) { c.onDiscoveryFinished(); });
