@@ -390,6 +390,7 @@ std::string AutomationConsole::State() {
         .AddRaw("opponentGridOffset", Pair(gc->opponentGridOffsetX, gc->opponentGridOffsetY))
         .AddRaw("lobby", LobbyStateJson(mScene))
         .AddRaw("match", MatchStateJson(mScene))
+        .AddRaw("bluetoothLobby", BluetoothLobbyStateJson(mScene))
         .AddRaw("screen", Pair(screen.width, screen.height))
         .Add("time", mScene.Time())
         .Str();

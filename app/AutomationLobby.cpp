@@ -1,6 +1,7 @@
 #include "app/AutomationLobby.h"
 
 #include "app/Json.h"
+#include "lobby/bluetooth/BluetoothUI.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
 #include "multiplayer/Multiplayer.h"
 #include "platform/engine/Scene.h"
@@ -69,6 +70,27 @@ std::string MatchStateJson(Scene& scene) {
         .Add("state", ToString(match->state))
         .Add("connectionProblem",
              match->isConnectionProblemDialogActive() ? TextOf(match->connectionProblemPanel.Find("Dialog/Text")) : "")
+        .Str();
+}
+
+std::string BluetoothLobbyStateJson(Scene& scene) {
+    Scene::Activation active(scene);
+    const BluetoothUI* lobby = BluetoothUI::Instance();
+    if (!lobby) return JsonObject().Add("shown", false).Str();
+    const UiObject* subPanel = lobby->ShownSubPanel();
+    const UiObject* list = lobby->ShownList();
+    const UiObject* title = subPanel && subPanel->ChildCount() > 0 ? subPanel->Child(0).Find("Title") : nullptr;
+    const bool scanning = lobby->isScanPanelActive();
+    return JsonObject()
+        .Add("shown", lobby->IsPanelShown())
+        .Add("subPanel", subPanel ? subPanel->Name() : "")
+        .Add("title", TextOf(title))
+        .Add("listTitle", TextOf(list))
+        .AddRaw("rows", list ? ListRowsJson(*list) : "[]")
+        .Add("pairedTitle", scanning ? TextOf(&lobby->PairedDevices()) : "")
+        .AddRaw("pairedRows", scanning ? ListRowsJson(lobby->PairedDevices()) : "[]")
+        .Add("discoverableInfo", lobby->isDiscoverableInfoActive())
+        .Add("discoverablePanel", lobby->isDiscoverablePanelActive())
         .Str();
 }
 

@@ -17,6 +17,10 @@ std::string ListRowsJson(const UiObject& list);
 // "gameVariants":…}; the sub-panel is "" while the menu shows alone, the info text "" while the
 // information panel is closed; {"shown":false} without a lobby.
 std::string LobbyStateJson(Scene& scene);
+// The Bluetooth lobby: as the Wi-Fi lobby's for the shown sub-panel and its list, then the paired
+// list while the scan panel shows ("pairedTitle", "pairedRows"), and whether the notice that the
+// device cannot be found and the dialog asking to make it visible are shown.
+std::string BluetoothLobbyStateJson(Scene& scene);
 
 // The multiplayer match: {"state":…,"connectionProblem":…}, the dialog's text "" while it is closed;
 // {"state":""} without multiplayer.

@@ -34,7 +34,7 @@ const char* CommandLine::Usage() {
            "       gridstrikeduels --automation [--headless] [--size WxH] [--data-dir DIR] [--seed S]\n"
            "       gridstrikeduels --simulate N [--level standard|hard] [--seed S]\n"
            "       gridstrikeduels --simulate-multiplayer N [--clients 1|2] [--loss P] [--delay-ms D] [--duplicate P]\n"
-           "                       [--seed S]\n"
+           "                       [--transport wifi|bluetooth] [--seed S]\n"
            "       gridstrikeduels --help | --version\n"
            "  (no mode)      open the game window (720x1280 unless --size says otherwise)\n"
            "  --automation   read one command per line on standard input, answer each with one JSON line\n"
@@ -43,12 +43,13 @@ const char* CommandLine::Usage() {
            "                 then print one line for each\n"
            "  --level L      with --simulate: the computer plays standard (the default) or hard\n"
            "  --simulate-multiplayer N\n"
-           "                 play N Wi-Fi Direct matches between simulated devices that chat meanwhile,\n"
+           "                 play N matches between simulated devices that chat meanwhile,\n"
            "                 then print two lines of figures\n"
            "  --clients C    1, or 2: a second client watches the match and chats\n"
            "  --loss P       probability from 0 to 1 that the simulated network loses a text\n"
            "  --delay-ms D   mean delay of a text in milliseconds (0 to 60000), jitter half of it, order kept\n"
            "  --duplicate P  probability from 0 to 1 that the simulated network delivers a text twice\n"
+           "  --transport T  the simulated network: wifi (Wi-Fi Direct, the default) or bluetooth\n"
            "  --size WxH     screen size in pixels; taller than wide is portrait (a window the display\n"
            "                 has no room for shrinks to the largest of the same shape that fits)\n"
            "  --data-dir DIR where the preferences and statistics are kept\n"
@@ -107,6 +108,15 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             if (!hasValue || !ParseNumber(args[++i], line.duplicate) ||
                 !(line.duplicate >= 0.0 && line.duplicate <= 1.0))
                 return fail("--duplicate needs a probability from 0 to 1 (e.g. 0.1)");
+            multiplayerOption = arg;
+        } else if (arg == "--transport") {
+            const std::string transport = hasValue ? args[++i] : "";
+            if (transport == "wifi")
+                line.transport = MultiplayerSoakTransport::Wifi;
+            else if (transport == "bluetooth")
+                line.transport = MultiplayerSoakTransport::Bluetooth;
+            else
+                return fail("--transport needs wifi or bluetooth");
             multiplayerOption = arg;
         } else if (arg == "--automation") {
             line.mode = Mode::Automation;

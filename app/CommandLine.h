@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MultiplayerSoak.h"
 #include "core/GameController.h"
 
 namespace gsd {
@@ -21,6 +22,7 @@ struct CommandLine {
     double loss = 0.0;
     int delayMs = 0;
     double duplicate = 0.0;
+    MultiplayerSoakTransport transport = MultiplayerSoakTransport::Wifi;
     std::optional<std::uint64_t> seed;  // none: a fresh one each run (simulations default to 1)
     int width = 720;
     int height = 1280;

@@ -12,6 +12,7 @@
 #include "board_ui/GameUI.h"
 #include "board_ui/MultiplayerGameSetupUI.h"
 #include "core/GameController.h"
+#include "lobby/bluetooth/BluetoothUI.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
 #include "multiplayer/Chat.h"
 #include "multiplayer/ColorPicker.h"
@@ -42,6 +43,7 @@
 #include "shell/StatisticsUI.h"
 #include "shell/Toast.h"
 #include "shell/UIController.h"
+#include "transport/bluetooth/Bluetooth.h"
 #include "transport/wifip2p/WifiP2p.h"
 
 namespace gsd {
@@ -166,7 +168,8 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<QuitToMainMenuUI>(ui);
     scene.AddComponent<NoInternetConnectionUI>(ui);
 
-    // Multiplayer: the match, its delivery layer, chat and colours, the Wi-Fi bridge and its lobby.
+    // Multiplayer: the match, its delivery layer, chat and colours, the bridges and their lobbies. No
+    // Bluetooth plugin is registered yet: the Bluetooth lobby says that Bluetooth is not available.
     UiTree& tree = scene.GetUi();
     scene.AddComponent<MultiplayerCommunication>();
     scene.AddComponent<Multiplayer>(tree.Require("MultiplayerUI"), tree);
@@ -174,6 +177,8 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     chat.messageSprite = "icon_chat";
     chat.closeSprite = "icon_close";
     scene.AddComponent<MultiplayerColorPicker>(tree.Require("ChatUI"));
+    scene.AddComponent<Bluetooth>(mPlugins);
+    scene.AddComponent<BluetoothUI>(ui, tree);
     scene.AddComponent<WifiP2p>(mPlugins);
     scene.AddComponent<WifiP2pUI>(ui, tree);
     scene.AddComponent<GameVariantUI>(ui);

@@ -9,11 +9,13 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/GameScene.h"
+#include "app/ObservedBluetooth.h"
 #include "app/ObservedWifiP2p.h"
 #include "core/GameController.h"
 #include "multiplayer/Chat.h"
@@ -26,11 +28,13 @@
 #include "multiplayer/ReceivedMessage.h"
 #include "platform/engine/Scene.h"
 #include "platform/plugins/PluginRegistry.h"
+#include "platform/plugins/bluetooth/SimulatedBluetoothNetwork.h"
 #include "platform/plugins/wifip2p/SimulatedWifiNetwork.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSceneLoader.h"
 #include "platform/ui/UiSelectables.h"
 #include "shell/ErrorReporter.h"
+#include "transport/bluetooth/Bluetooth.h"
 #include "transport/wifip2p/WifiP2p.h"
 
 namespace gsd {
@@ -99,19 +103,71 @@ private:
     const Scene& mScene;
 };
 
+// The simulated network of one group, of the transport asked for, on the soak's clock.
+class SoakNetwork {
+public:
+    SoakNetwork(const MultiplayerSoakOptions& options, std::uint64_t seed) {
+        if (options.transport == MultiplayerSoakTransport::Bluetooth) {
+            SimulatedBluetoothConfig config;
+            SetFaults(config, options, seed);
+            mBluetooth.emplace(config);
+        } else {
+            SimulatedWifiConfig config;
+            SetFaults(config, options, seed);
+            config.steppedClock = true;
+            mWifi.emplace(config);
+        }
+    }
+
+    bool IsBluetooth() const { return mBluetooth.has_value(); }
+
+    // Adds a device whose radio `registry` makes, and returns its address.
+    std::string AddDevice(const std::string& name, PluginRegistry& registry) {
+        if (mBluetooth) return mBluetooth->DeviceAddress(mBluetooth->AddDevice(name, registry));
+        return mWifi->DeviceAddress(mWifi->AddDevice(name, registry));
+    }
+
+    void AdvanceTime(std::chrono::microseconds step) {
+        if (mBluetooth)
+            mBluetooth->AdvanceTime(step);
+        else
+            mWifi->AdvanceTime(step);
+    }
+
+private:
+    static void SetFaults(LinkFaults& faults, const MultiplayerSoakOptions& options, std::uint64_t seed) {
+        faults.seed = seed;
+        faults.lossProbability = options.loss;
+        faults.duplicateProbability = options.duplicate;
+        faults.meanDelayMs = options.delayMs;
+        faults.jitterMs = options.delayMs / 2;
+        faults.keepOrder = true;
+    }
+
+    std::optional<SimulatedWifiNetwork> mWifi;
+    std::optional<SimulatedBluetoothNetwork> mBluetooth;
+};
+
+// The radio a device's bridge makes: the network's plugin, watched.
+template <class Observed, class Radio>
+void RegisterObserved(PluginRegistry& registry, PluginRegistry& radios, RadioWatch& watch) {
+    registry.Register(std::string(Radio::CLASS_NAME), [&radios, &watch]() -> std::unique_ptr<Plugin> {
+        PluginCreation<Radio> radio = radios.Create<Radio>(Radio::CLASS_NAME);
+        if (!radio.plugin) return nullptr;
+        return std::make_unique<Observed>(std::move(radio.plugin), watch);
+    });
+}
+
 // One device: a scene with the multiplayer stack, its bridge on the simulated radio, and a bot.
 class SoakDevice {
 public:
-    SoakDevice(SimulatedWifiNetwork& network, std::string name, std::uint64_t seed,
-               const std::filesystem::path& sceneDir)
+    SoakDevice(SoakNetwork& network, std::string name, std::uint64_t seed, const std::filesystem::path& sceneDir)
         : mName(std::move(name)) {
-        const SimulatedWifiNetwork::DeviceId id = network.AddDevice(mName, mRadioRegistry);
-        mAddress = network.DeviceAddress(id);
-        mRegistry.Register(std::string(WifiP2pPlugin::CLASS_NAME), [this]() -> std::unique_ptr<Plugin> {
-            PluginCreation<WifiP2pPlugin> radio = mRadioRegistry.Create<WifiP2pPlugin>(WifiP2pPlugin::CLASS_NAME);
-            if (!radio.plugin) return nullptr;
-            return std::make_unique<ObservedWifiP2p>(std::move(radio.plugin), mWatch);
-        });
+        mAddress = network.AddDevice(mName, mRadioRegistry);
+        if (network.IsBluetooth())
+            RegisterObserved<ObservedBluetooth, BluetoothPlugin>(mRegistry, mRadioRegistry, mWatch);
+        else
+            RegisterObserved<ObservedWifiP2p, WifiP2pPlugin>(mRegistry, mRadioRegistry, mWatch);
 
         Scene::Options options;
         options.seed = seed;
@@ -131,12 +187,60 @@ public:
         chat->messageSprite = "icon_chat";
         chat->closeSprite = "icon_close";
         scene.AddComponent<MultiplayerColorPicker>(ui.Require("ChatUI"));
-        wifi = &scene.AddComponent<WifiP2p>(mRegistry);
+        if (network.IsBluetooth())
+            bluetooth = &scene.AddComponent<Bluetooth>(mRegistry);
+        else
+            wifi = &scene.AddComponent<WifiP2p>(mRegistry);
         player = &scene.AddComponent<AutoPlayer>();
         mRecorder.emplace(scene);
         scene.RegisterInstance<GameMessageDispatcher>(&*mRecorder);
         scene.Step(0.0f);  // starts the components
-        wifi->Initialize();  // what the lobby does when it opens
+        OnBridge([](auto& bridge) { bridge.Initialize(); });  // what the lobby does when it opens
+    }
+
+    // What a player does in the lobby, on the device's bridge.
+    bool RadioReady() {
+        return OnBridge([](auto& bridge) { return bridge.isEnabled() && !bridge.myAddress().empty(); });
+    }
+    // Over Bluetooth the host becomes visible, and the bridge hosts once it is.
+    void HostGame() {
+        Do([&] {
+            if (bluetooth)
+                bluetooth->RequestDiscoverable();
+            else
+                wifi->CreateGroup();
+        });
+    }
+    void Search() {
+        Do([&] { OnBridge([](auto& bridge) { bridge.DiscoverDevices(); }); });
+    }
+    std::optional<int> FoundIndex(const std::string& address) {
+        return OnBridge([&](auto& bridge) -> std::optional<int> {
+            for (int i = 0; i < bridge.foundDevicesCount(); ++i)
+                if (bridge.GetFoundDeviceAddress(i) == address) return i;
+            return std::nullopt;
+        });
+    }
+    void Join(int found) {
+        Do([&] {
+            const std::optional<std::string> address =
+                OnBridge([&](auto& bridge) { return bridge.GetFoundDeviceAddress(found); });
+            if (!address) return;
+            if (bluetooth)
+                bluetooth->StartClient(*address);
+            else
+                wifi->Connect(*address);
+        });
+    }
+    // The lobby's start button.
+    void StartMatchAsHost() {
+        Do([&] {
+            OnBridge([](auto& bridge) {
+                bridge.CancelDiscovery();
+                bridge.StopAcceptingNewConnetionsOnHost();
+            });
+            match->StartMatch();
+        });
     }
 
     template <class Code>
@@ -183,10 +287,16 @@ public:
     GameController* game = nullptr;
     Multiplayer* match = nullptr;
     Chat* chat = nullptr;
-    WifiP2p* wifi = nullptr;
     AutoPlayer* player = nullptr;
 
 private:
+    template <class Action>
+    std::invoke_result_t<Action, WifiP2p&> OnBridge(Action action) {
+        return bluetooth ? action(*bluetooth) : action(*wifi);
+    }
+
+    WifiP2p* wifi = nullptr;  // one of the two bridges
+    Bluetooth* bluetooth = nullptr;
     std::string mName;
     std::string mAddress;
     PluginRegistry mRadioRegistry;  // the network's own plugin, wrapped below
@@ -202,7 +312,7 @@ private:
 class SoakGroup {
 public:
     SoakGroup(const MultiplayerSoakOptions& options, int group, int sessions, const std::filesystem::path& sceneDir)
-        : mNetwork(NetworkConfig(options, group)),
+        : mNetwork(options, Mix(options.seed, static_cast<std::uint64_t>(group), 0xfeed)),
           mStallFrames(StallFrames(options)),
           mSessionsLeft(sessions) {
         const std::string suffix = "-" + std::to_string(group + 1);
@@ -251,18 +361,6 @@ private:
         return static_cast<long long>(std::min(std::ceil(MultiplayerSoakStallLimit(options) / FRAME_TIME), 1e18));
     }
 
-    static SimulatedWifiConfig NetworkConfig(const MultiplayerSoakOptions& options, int group) {
-        SimulatedWifiConfig config;
-        config.seed = Mix(options.seed, static_cast<std::uint64_t>(group), 0xfeed);
-        config.lossProbability = options.loss;
-        config.duplicateProbability = options.duplicate;
-        config.meanDelayMs = options.delayMs;
-        config.jitterMs = options.delayMs / 2;
-        config.keepOrder = true;
-        config.steppedClock = true;
-        return config;
-    }
-
     SoakDevice& Host() { return *mDevices.front(); }
     std::vector<SoakDevice*> Clients() {
         std::vector<SoakDevice*> clients;
@@ -303,7 +401,7 @@ private:
         mLinesSent.assign(mDevices.size(), 0);
         mResult.chatSent += static_cast<int>(mDevices.size()) * CHAT_LINES_PER_DEVICE;
         Enter(Phase::Hosting);
-        Host().Do([&] { Host().wifi->CreateGroup(); });  // the lobby's host button
+        Host().HostGame();  // the lobby's host button
     }
 
     void Leave() {
@@ -329,13 +427,6 @@ private:
         return true;
     }
 
-    std::optional<int> FoundIndex(SoakDevice& client) {
-        WifiP2p& wifi = *client.wifi;
-        for (int i = 0; i < wifi.foundDevicesCount(); ++i)
-            if (wifi.GetFoundDeviceAddress(i) == Host().Address()) return i;
-        return std::nullopt;
-    }
-
     void RunBots() {
         ++mPhaseFrames;
         if (Stalled()) {
@@ -347,40 +438,28 @@ private:
         }
         switch (mPhase) {
             case Phase::Initializing:
-                if (std::all_of(mDevices.begin(), mDevices.end(),
-                                [](const auto& d) { return d->wifi->isEnabled() && !d->wifi->myAddress().empty(); }))
+                if (std::all_of(mDevices.begin(), mDevices.end(), [](const auto& d) { return d->RadioReady(); }))
                     StartSession();
                 return;
             case Phase::Hosting:
                 if (Host().match->state != State::MatchSetup) return;
                 Enter(Phase::Searching);
-                for (SoakDevice* client : Clients()) client->Do([&] { client->wifi->DiscoverDevices(); });
+                for (SoakDevice* client : Clients()) client->Search();
                 return;
             case Phase::Searching: {
                 // The clients connect together, so the group is complete before the first one's
                 // socket is up and the host sees its set of peers change only while nobody plays.
                 std::vector<int> found;
                 for (SoakDevice* client : Clients())
-                    if (const std::optional<int> index = FoundIndex(*client)) found.push_back(*index);
+                    if (const std::optional<int> index = client->FoundIndex(Host().Address())) found.push_back(*index);
                 if (found.size() < Clients().size()) return;
                 Enter(Phase::Joining);
-                for (std::size_t i = 0; i < found.size(); ++i) {
-                    SoakDevice& client = *Clients()[i];
-                    client.Do([&] {
-                        if (const std::optional<std::string> address = client.wifi->GetFoundDeviceAddress(found[i]))
-                            client.wifi->Connect(*address);
-                    });
-                }
+                for (std::size_t i = 0; i < found.size(); ++i) Clients()[i]->Join(found[i]);
                 return;
             }
             case Phase::Joining:
                 if (!AllMet()) return;
-                // The lobby's start button.
-                Host().Do([&] {
-                    Host().wifi->CancelDiscovery();
-                    Host().wifi->StopAcceptingNewConnetionsOnHost();
-                    Host().match->StartMatch();
-                });
+                Host().StartMatchAsHost();
                 mMatchFrames = 0;
                 return Enter(Phase::Playing);
             case Phase::Playing: return Play();
@@ -514,7 +593,7 @@ private:
         return ok;
     }
 
-    SimulatedWifiNetwork mNetwork;  // first: it outlives the devices on it
+    SoakNetwork mNetwork;  // first: it outlives the devices on it
     std::vector<std::unique_ptr<SoakDevice>> mDevices;
     const long long mStallFrames;
 
@@ -592,6 +671,7 @@ int RunMultiplayerSoakCommand(const CommandLine& line) {
     options.delayMs = line.delayMs;
     options.duplicate = line.duplicate;
     options.seed = line.seed.value_or(1);
+    options.transport = line.transport;
     const MultiplayerSoakResult result = RunMultiplayerSoak(options);
     std::puts(FormatMultiplayerSoakLine(options, result).c_str());
     std::fflush(stdout);

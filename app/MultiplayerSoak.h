@@ -8,6 +8,9 @@ namespace gsd {
 
 struct CommandLine;
 
+// The simulated network the devices of a soak meet on, and the bridge each one uses.
+enum class MultiplayerSoakTransport { Wifi, Bluetooth };
+
 struct MultiplayerSoakOptions {
     int sessions = 0;  // matches; with two clients the second one watches
     int clients = 1;   // 1 or 2
@@ -15,6 +18,7 @@ struct MultiplayerSoakOptions {
     int delayMs = 0;         // mean delay of a text; the jitter is half of it either way, order kept
     double duplicate = 0.0;  // probability that a text arrives twice, 0 to 1
     std::uint64_t seed = 1;
+    MultiplayerSoakTransport transport = MultiplayerSoakTransport::Wifi;
 };
 
 struct MultiplayerSoakResult {
@@ -33,12 +37,12 @@ struct MultiplayerSoakResult {
 };
 
 // Complete multiplayer sessions between devices in one process, each device a scene with the whole
-// multiplayer stack and the Wi-Fi Direct bridge, joined by a simulated Wi-Fi Direct network with
-// the faults of the options, and played by bots through the operations a player triggers: the host
+// multiplayer stack and the bridge of the transport asked for (Wi-Fi Direct or Bluetooth), joined by
+// a simulated network of that transport with the faults of the options, and played by bots through the operations a player triggers: the host
 // and the first client play a match, every device chats meanwhile, and a second client watches.
 //
 // The scenes and the network run on one clock: every frame moves the network's time on by the
-// frame time, the texts due by then arrive (through the network's own thread), and every scene
+// frame time, the texts due by then arrive, and every scene
 // steps. Delays thus meet the game's time-outs as on real devices, and the outcome depends on the
 // options alone. Sessions of several groups, each on its own network, are played side by side.
 // Throws std::invalid_argument for bad options and std::runtime_error for a broken scene file.

@@ -116,6 +116,7 @@ protected:
     bool HideTappedDeviceIndicator();
     void ForgetTappedDevice() { mLastDeviceButtonClicked = UiRef(); }
     void SetStartButtonShown(bool shown);
+    static void RemoveRows(UiObject& list);
     // The goodbye (type 2) to every peer.
     static void SendGoodbye();
 
@@ -132,7 +133,6 @@ protected:
 private:
     Routine DeferredRoutine(std::function<void()> work);
     void OnDeviceButtonClicked(UiObject& button);
-    static void RemoveRows(UiObject& list);
     static UiObject* FirstRow(UiObject& list, const std::string& name, const char* textChild);
     void RetitleHostList();
     void RetitleClientList();

@@ -4,6 +4,7 @@
 #include "board_ui/MultiplayerGameSetupUI.h"
 #include "board_ui/ScreenUtil.h"
 #include "core/GameController.h"
+#include "lobby/bluetooth/BluetoothUI.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
 #include "platform/system/ApplicationInfo.h"
 #include "platform/ui/UiGraphics.h"
@@ -26,7 +27,6 @@ namespace {
 // Every button of the scene contract, whatever wires it (or keeps it hidden).
 constexpr const char* kContractButtons[] = {
     "Menu/Multiplayer/OnlineGameButton",
-    "Menu/Multiplayer/BluetoothButton",
     "Menu/Multiplayer2",
     "Menu/Settings",
     "Top/AchievementsButton",
@@ -47,7 +47,6 @@ struct LaterButton {
 constexpr LaterButton kLaterButtons[] = {
     {"Menu/Multiplayer/OnlineGameButton", "Online play comes in a later version"},
     {"Menu/Multiplayer2", "Online play comes in a later version"},
-    {"Menu/Multiplayer/BluetoothButton", "Bluetooth comes in a later version"},
     {"Top/AchievementsButton", "Achievements come in a later version"},
     {"Top/LeaderboardButton", "Leaderboards come in a later version"},
     {"Top/SignInButton", "Signing in comes in a later version"},
@@ -62,6 +61,9 @@ MainMenuUI::MainMenuUI(UiObject& sceneObject)
       mBottom(panel.Require("Bottom")),
       mSoundIcon(FirstChild(panel.Require("Top/SoundButton")).Require<UiImage>()) {
     OnClick(panel, "Menu/Singleplayer", [this] { Singleplayer(); });
+    OnClick(panel, "Menu/Multiplayer/BluetoothButton", [] {
+        if (auto* lobby = BluetoothUI::Instance()) lobby->Show();
+    });
     OnClick(panel, "Menu/Multiplayer/WifiButton", [] {
         if (auto* lobby = WifiP2pUI::Instance()) lobby->Show();
     });

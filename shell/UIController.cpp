@@ -6,6 +6,7 @@
 #include "board_ui/ScreenUtil.h"
 #include "core/GameController.h"
 #include "core/MatchPorts.h"
+#include "lobby/bluetooth/BluetoothUI.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
 #include "multiplayer/Chat.h"
 #include "multiplayer/Multiplayer.h"
@@ -184,7 +185,10 @@ void UIController::OnBackButtonClicked() {
         quitGame->Hide();
         return;
     }
-    // Here: the Bluetooth lobby.
+    if (auto* bluetooth = BluetoothUI::Instance(); ScreenActive(bluetooth)) {
+        bluetooth->WalkBack();
+        return;
+    }
     if (auto* wifi = WifiP2pUI::Instance(); ScreenActive(wifi)) {
         wifi->WalkBack();
         return;

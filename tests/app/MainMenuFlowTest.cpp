@@ -75,7 +75,7 @@ TEST_F(MainMenuFlowTest, EveryMenuButtonDoesSomethingAndTheBackKeyReturnsToTheMe
     } buttons[] = {
         {"Menu/Singleplayer", Shows::Screen, "GameSetupPanel"},
         {"Menu/Multiplayer/OnlineGameButton", Shows::Notice, "Online play comes in a later version"},
-        {"Menu/Multiplayer/BluetoothButton", Shows::Notice, "Bluetooth comes in a later version"},
+        {"Menu/Multiplayer/BluetoothButton", Shows::Notice, "Bluetooth not available"},  // no plugin on this machine
         {"Menu/Multiplayer/WifiButton", Shows::Screen, "WifiP2pPanel"},
         {"Menu/Settings", Shows::Screen, "SettingsPanel"},
         {"Menu/Statistics", Shows::Screen, "StatisticsPanel"},

@@ -49,6 +49,18 @@ TEST(MultiplayerSoakTest, AWatchedMatchWithDuplicatedTextsEndsAlikeEverywhere) {
     EXPECT_EQ(result.chatSent, 3 * 4);
 }
 
+// Over the simulated Bluetooth network: the host becomes visible, the clients find it and connect,
+// and with texts lost and late the match still ends alike, the watcher seeing every shot and line.
+TEST(MultiplayerSoakTest, BluetoothMatchesWithLostAndLateTextsEndAlikeEverywhere) {
+    for (const int clients : {1, 2}) {
+        const MultiplayerSoakResult result =
+            RunMultiplayerSoak({.sessions = 2, .clients = clients, .loss = 0.3, .delayMs = 300, .seed = 5,
+                                .transport = MultiplayerSoakTransport::Bluetooth});
+        ExpectAllClean(result, 2);
+        EXPECT_GT(result.repeats, 0) << clients << " clients: lost texts are sent again";
+    }
+}
+
 // A session that cannot move on is given up after the stall limit and counts as failed; the limit
 // grows with the faults asked for, so that a session that still moves on is not cut.
 TEST(MultiplayerSoakTest, ASessionThatCannotMoveOnIsCutAndCountsAsFailed) {

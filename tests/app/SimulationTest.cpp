@@ -109,6 +109,9 @@ TEST(CommandLineTest, ReadsTheSimulationOptionsAndRefusesBadOnes) {
     EXPECT_EQ(soak.delayMs, 300);
     EXPECT_EQ(soak.duplicate, 0.1);
     EXPECT_EQ(soak.seed, 1u);
+    EXPECT_EQ(soak.transport, MultiplayerSoakTransport::Wifi);
+    EXPECT_EQ(CommandLine::Parse({"--simulate-multiplayer", "1", "--transport", "bluetooth"}).transport,
+              MultiplayerSoakTransport::Bluetooth);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--simulate"}, {"--simulate", "x"}, {"--simulate", "-3"}, {"--simulate", "5", "--seed"},
@@ -124,6 +127,8 @@ TEST(CommandLineTest, ReadsTheSimulationOptionsAndRefusesBadOnes) {
         {"--simulate", "5", "--level"}, {"--simulate", "5", "--level", "expert"},
         {"--simulate", "5", "--level", "Hard"}, {"--simulate", "5", "--level", "1"}, {"--level", "hard"},
         {"--simulate-multiplayer", "5", "--level", "hard"},
+        {"--simulate-multiplayer", "5", "--transport"}, {"--simulate-multiplayer", "5", "--transport", "lan"},
+        {"--simulate", "5", "--transport", "bluetooth"},
     };
     for (const auto& args : bad) EXPECT_FALSE(CommandLine::Parse(args).error.empty()) << args.back();
 }

@@ -16,6 +16,7 @@
 #include "app/AutomationConsole.h"
 #include "app/GameScene.h"
 #include "core/GameController.h"
+#include "lobby/bluetooth/BluetoothUI.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
 #include "multiplayer/Multiplayer.h"
 #include "platform/plugins/wifip2p/SimulatedWifiNetwork.h"
@@ -83,6 +84,13 @@ public:
     Multiplayer& Match() { return Get<Multiplayer>(); }
     GameController& Game() { return Get<GameController>(); }
     WifiP2p& Wifi() { return Get<WifiP2p>(); }
+    BluetoothUI& BluetoothScreen() { return Get<BluetoothUI>(); }
+    // The local lobby the helpers below read: the Bluetooth one while it is on screen, else Wi-Fi's.
+    LocalLobby& ShownLobby() {
+        BluetoothUI& bluetooth = BluetoothScreen();
+        if (bluetooth.IsPanelShown()) return bluetooth;
+        return Lobby();
+    }
 
     // Steps this scene alone; the test's frame calls it for each device.
     void Step(float deltaTime) {
@@ -94,12 +102,12 @@ public:
 
     // The lobby's shown sub-panel ("" for the menu alone) and the texts of its list's rows.
     std::string SubPanel() {
-        const UiObject* panel = Lobby().ShownSubPanel();
+        const UiObject* panel = ShownLobby().ShownSubPanel();
         return panel ? panel->Name() : "";
     }
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
-        const UiObject* list = Lobby().ShownList();
+        const UiObject* list = ShownLobby().ShownList();
         for (std::size_t i = 0; list && i < list->ChildCount(); ++i) {
             // A client row is a text; a host row and a device button hold theirs in their first child.
             const UiObject& row = list->Child(i);
@@ -110,7 +118,7 @@ public:
         return rows;
     }
     std::string ListTitle() {
-        const UiObject* list = Lobby().ShownList();
+        const UiObject* list = ShownLobby().ShownList();
         return list ? list->Require<UiText>().Text() : "";
     }
     std::string ActivePanel() {

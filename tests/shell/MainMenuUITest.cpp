@@ -147,7 +147,6 @@ TEST_F(MainMenuUITest, ButtonsOfServicesStillToComeSaySoAndOpenNothing) {
     Start();
     const std::pair<const char*, const char*> buttons[] = {
         {"MainMenuPanel/Menu/Multiplayer/OnlineGameButton", "Online play comes in a later version"},
-        {"MainMenuPanel/Menu/Multiplayer/BluetoothButton", "Bluetooth comes in a later version"},
         {"MainMenuPanel/Top/AchievementsButton", "Achievements come in a later version"},
         {"MainMenuPanel/Top/LeaderboardButton", "Leaderboards come in a later version"},
         {"MainMenuPanel/Top/SignInButton", "Signing in comes in a later version"},

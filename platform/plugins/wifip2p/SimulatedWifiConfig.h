@@ -1,23 +1,12 @@
 #pragma once
 
-#include <cstdint>
+#include "platform/plugins/simulated/LinkFaults.h"
 
 namespace gsd {
 
-// How a simulated Wi-Fi Direct network behaves. Times are milliseconds.
-struct SimulatedWifiConfig {
-    // Faults on the texts of every link. Each direction of each link draws its decisions from its own
-    // generator seeded from `seed` and the two devices, in send order, so a fixed seed and the same
-    // sends give the same pattern whatever the threads do.
-    std::uint64_t seed = 1;
-    double lossProbability = 0.0;
-    double duplicateProbability = 0.0;
-    int meanDelayMs = 0;
-    int jitterMs = 0;  // each text's delay is meanDelayMs plus a uniform draw in [-jitterMs, +jitterMs]
-    // A text never overtakes an earlier one on its direction, as on a stream socket. Off, the jitter
-    // reorders texts.
-    bool keepOrder = true;
-
+// How a simulated Wi-Fi Direct network behaves: the faults on the texts of every link, and the
+// radio's own times, in milliseconds.
+struct SimulatedWifiConfig : LinkFaults {
     // Off, the network keeps the steady clock. On, its time stands still but for AdvanceTime, so
     // that scenes stepped with fixed frame times and the network's delays run on one clock.
     bool steppedClock = false;

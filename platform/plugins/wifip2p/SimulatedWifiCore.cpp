@@ -11,12 +11,6 @@ namespace {
 using P = WifiP2pPlugin;
 using Callback = WifiP2pPlugin::Callback;
 
-// Each direction of each link gets its own stream of fault decisions.
-std::uint64_t StreamSeed(std::uint64_t seed, int from, int to, std::uint64_t linkSerial) {
-    return seed ^ (static_cast<std::uint64_t>(from + 1) * 0x9e3779b97f4a7c15u) ^
-           (static_cast<std::uint64_t>(to + 1) * 0xc2b2ae3d27d4eb4fu) ^ (linkSerial * 0x165667b19e3779f9u);
-}
-
 std::string DeviceAddressFor(int number) {
     char address[18];
     std::snprintf(address, sizeof address, "02:00:00:00:%02x:%02x", (number >> 8) & 0xff, number & 0xff);
@@ -648,8 +642,8 @@ void SimulatedWifiCore::CreateLinkLocked(int client, int host, const std::string
                                          const std::string& clientAddress, Batch& out) {
     const std::uint64_t serial = mLinksFormed[{host, client}]++;
     mLinks.emplace(mNextLink++, Link{host, client, hostAddress, clientAddress,
-                                     Stream{FaultInjector(mConfig, StreamSeed(mConfig.seed, client, host, serial))},
-                                     Stream{FaultInjector(mConfig, StreamSeed(mConfig.seed, host, client, serial))}});
+                                     Stream{FaultInjector(mConfig, LinkStreamSeed(mConfig.seed, client, host, serial))},
+                                     Stream{FaultInjector(mConfig, LinkStreamSeed(mConfig.seed, host, client, serial))}});
     Tell(out, client, [hostAddress, clientAddress](Callback& c) { c.onConnectedToHost(hostAddress, clientAddress); });
     Tell(out, host, [clientAddress](Callback& c) { c.onPeerConnected(clientAddress); });
 }

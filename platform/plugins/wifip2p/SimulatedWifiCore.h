@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/plugins/wifip2p/FaultInjector.h"
+#include "platform/plugins/simulated/FaultInjector.h"
 #include "platform/plugins/wifip2p/SimulatedWifiConfig.h"
 #include "platform/plugins/wifip2p/WifiP2pPlugin.h"
 

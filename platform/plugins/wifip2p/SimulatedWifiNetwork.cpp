@@ -8,20 +8,12 @@ namespace gsd {
 
 namespace {
 
-void CheckProbability(double value, const char* name) {
-    if (!(value >= 0.0 && value <= 1.0))
-        throw std::invalid_argument(std::string("simulated Wi-Fi network: ") + name + " must lie in [0, 1]");
-}
+constexpr const char* NETWORK = "simulated Wi-Fi network";
 
-void CheckTime(int value, const char* name) {
-    if (value < 0) throw std::invalid_argument(std::string("simulated Wi-Fi network: ") + name + " must not be negative");
-}
+void CheckTime(int value, const char* name) { CheckSimulatedTime(value, name, NETWORK); }
 
 const SimulatedWifiConfig& Checked(const SimulatedWifiConfig& config) {
-    CheckProbability(config.lossProbability, "lossProbability");
-    CheckProbability(config.duplicateProbability, "duplicateProbability");
-    CheckTime(config.meanDelayMs, "meanDelayMs");
-    CheckTime(config.jitterMs, "jitterMs");
+    CheckLinkFaults(config, NETWORK);
     CheckTime(config.callbackDelayMs, "callbackDelayMs");
     CheckTime(config.discoveryDelayMs, "discoveryDelayMs");
     CheckTime(config.discoveryDurationMs, "discoveryDurationMs");

@@ -4,7 +4,8 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/plugins/wifip2p/FaultInjector.h"
+#include "platform/plugins/simulated/FaultInjector.h"
+#include "platform/plugins/wifip2p/SimulatedWifiConfig.h"
 
 namespace gsd {
 namespace {

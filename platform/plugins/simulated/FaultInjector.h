@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Random.h"
-#include "platform/plugins/wifip2p/SimulatedWifiConfig.h"
+#include "platform/plugins/simulated/LinkFaults.h"
 
 namespace gsd {
 
@@ -16,7 +16,7 @@ class FaultInjector {
 public:
     using Clock = std::chrono::steady_clock;
 
-    FaultInjector(const SimulatedWifiConfig& config, std::uint64_t streamSeed);
+    FaultInjector(const LinkFaults& config, std::uint64_t streamSeed);
 
     // When the copies of the next text sent at sentAt arrive: none when it is lost, two when it is
     // duplicated. With keepOrder no copy arrives before a copy of an earlier text.

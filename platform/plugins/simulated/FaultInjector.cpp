@@ -1,10 +1,10 @@
-#include "platform/plugins/wifip2p/FaultInjector.h"
+#include "platform/plugins/simulated/FaultInjector.h"
 
 #include <algorithm>
 
 namespace gsd {
 
-FaultInjector::FaultInjector(const SimulatedWifiConfig& config, std::uint64_t streamSeed)
+FaultInjector::FaultInjector(const LinkFaults& config, std::uint64_t streamSeed)
     : mLossProbability(config.lossProbability),
       mDuplicateProbability(config.duplicateProbability),
       mMeanDelayMs(config.meanDelayMs),
