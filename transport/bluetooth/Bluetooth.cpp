@@ -11,6 +11,7 @@
 #include "shell/Prefs.h"
 #include "shell/ShellScreens.h"
 #include "shell/Toast.h"
+#include "transport/PluginCallbackHandOff.h"
 #include "transport/bluetooth/BluetoothLobby.h"
 
 namespace gsd {
@@ -40,57 +41,48 @@ bool Contains(const std::string& message, std::string_view part) { return messag
 // arrival order, to the frame queue of the scene that made it; the bridge handles it there.
 class Bluetooth::PluginCallback final : public BluetoothPlugin::Callback {
 public:
-    PluginCallback(MainThreadQueue& queue, std::weak_ptr<Bluetooth*> target)
-        : mQueue(queue), mTarget(std::move(target)) {}
+    PluginCallback(MainThreadQueue& queue, std::weak_ptr<Bluetooth*> target) : mHand(queue, std::move(target)) {}
 
     void onStateChanged(int state, int /*previousState*/) override {
-        Hand([state](Bluetooth& bridge) { bridge.OnStateChanged(state); });
+        mHand([state](Bluetooth& bridge) { bridge.OnStateChanged(state); });
     }
     void onScanModeChanged(int scanMode, int /*previousScanMode*/) override {
-        Hand([scanMode](Bluetooth& bridge) { bridge.OnScanModeChanged(scanMode); });
+        mHand([scanMode](Bluetooth& bridge) { bridge.OnScanModeChanged(scanMode); });
     }
     void onConnectionStateChanged(int /*connectionState*/, int /*previousConnectionState*/) override {}
     void onDiscoveryStarted() override {
-        Hand([](Bluetooth& bridge) { bridge.OnDiscoveryStarted(); });
+        mHand([](Bluetooth& bridge) { bridge.OnDiscoveryStarted(); });
     }
     void onDiscoveryFinished() override {
-        Hand([](Bluetooth& bridge) { bridge.OnDiscoveryFinished(); });
+        mHand([](Bluetooth& bridge) { bridge.OnDiscoveryFinished(); });
     }
     void onDeviceFound(const std::string& address, const std::string& name) override {
-        Hand([address, name](Bluetooth& bridge) { bridge.OnDeviceFound(address, name); });
+        mHand([address, name](Bluetooth& bridge) { bridge.OnDeviceFound(address, name); });
     }
     void onQueryPairedDevice(const std::string& address, const std::string& name) override {
-        Hand([address, name](Bluetooth& bridge) { bridge.OnQueryPairedDevice(address, name); });
+        mHand([address, name](Bluetooth& bridge) { bridge.OnQueryPairedDevice(address, name); });
     }
     void onDeviceConnected(const std::string& address, const std::string& name) override {
-        Hand([address, name](Bluetooth& bridge) { bridge.OnDeviceConnected(address, name); });
+        mHand([address, name](Bluetooth& bridge) { bridge.OnDeviceConnected(address, name); });
     }
     void onDeviceDisconnected(const std::string& address) override {
-        Hand([address](Bluetooth& bridge) { bridge.OnDeviceDisconnected(address); });
+        mHand([address](Bluetooth& bridge) { bridge.OnDeviceDisconnected(address); });
     }
     void onConnectedToHost(const std::string& address, const std::string& name) override {
-        Hand([address, name](Bluetooth& bridge) { bridge.OnConnectedToHost(address, name); });
+        mHand([address, name](Bluetooth& bridge) { bridge.OnConnectedToHost(address, name); });
     }
     void onMessageReceived(const std::string& address, const std::string& message) override {
-        Hand([address, message](Bluetooth& bridge) { bridge.OnMessageReceived(address, message); });
+        mHand([address, message](Bluetooth& bridge) { bridge.OnMessageReceived(address, message); });
     }
     void onConnectFailed(const std::string& /*address*/) override {
-        Hand([](Bluetooth& bridge) { bridge.OnConnectFailed(); });
+        mHand([](Bluetooth& bridge) { bridge.OnConnectFailed(); });
     }
     void onError(const std::string& script, const std::string& method, const std::string& message) override {
-        Hand([script, method, message](Bluetooth& bridge) { bridge.OnError(script, method, message); });
+        mHand([script, method, message](Bluetooth& bridge) { bridge.OnError(script, method, message); });
     }
 
 private:
-    template <class Handler>
-    void Hand(Handler handler) {
-        mQueue.Post([target = mTarget, handler = std::move(handler)] {
-            if (const std::shared_ptr<Bluetooth*> bridge = target.lock()) handler(**bridge);
-        });
-    }
-
-    MainThreadQueue& mQueue;
-    const std::weak_ptr<Bluetooth*> mTarget;
+    const PluginCallbackHandOff<Bluetooth> mHand;
 };
 
 Bluetooth::Bluetooth(PluginRegistry& registry) : mRegistry(registry) {}

@@ -11,6 +11,7 @@
 #include "shell/ShellScreens.h"
 #include "shell/Prefs.h"
 #include "shell/Toast.h"
+#include "transport/PluginCallbackHandOff.h"
 #include "transport/wifip2p/WifiP2pLobby.h"
 
 namespace gsd {
@@ -48,70 +49,61 @@ const char* FailureText(int reason) {
 // arrival order, to the frame queue of the scene that made it; the bridge handles it there.
 class WifiP2p::PluginCallback final : public WifiP2pPlugin::Callback {
 public:
-    PluginCallback(MainThreadQueue& queue, std::weak_ptr<WifiP2p*> target)
-        : mQueue(queue), mTarget(std::move(target)) {}
+    PluginCallback(MainThreadQueue& queue, std::weak_ptr<WifiP2p*> target) : mHand(queue, std::move(target)) {}
 
     void onInitialized(int wifiState) override {
-        Hand([wifiState](WifiP2p& bridge) { bridge.OnInitialized(wifiState, std::nullopt); });
+        mHand([wifiState](WifiP2p& bridge) { bridge.OnInitialized(wifiState, std::nullopt); });
     }
     void onInitialized(int wifiState, bool p2pSupported) override {
-        Hand([wifiState, p2pSupported](WifiP2p& bridge) { bridge.OnInitialized(wifiState, p2pSupported); });
+        mHand([wifiState, p2pSupported](WifiP2p& bridge) { bridge.OnInitialized(wifiState, p2pSupported); });
     }
     void onWifiStateChanged(int state, int /*previousState*/) override {
-        Hand([state](WifiP2p& bridge) { bridge.OnWifiStateChanged(state); });
+        mHand([state](WifiP2p& bridge) { bridge.OnWifiStateChanged(state); });
     }
     void onStateChanged(int state) override {
-        Hand([state](WifiP2p& bridge) { bridge.OnStateChanged(state); });
+        mHand([state](WifiP2p& bridge) { bridge.OnStateChanged(state); });
     }
     void onConnectionChanged(bool /*isAvailable*/, bool /*isConnected*/) override {}
     void onPeersChanged() override {
-        Hand([](WifiP2p& bridge) { bridge.OnPeersChanged(); });
+        mHand([](WifiP2p& bridge) { bridge.OnPeersChanged(); });
     }
     void onThisDeviceChanged(int /*status*/, const std::string& name, const std::string& address,
                              bool /*isGroupOwner*/) override {
-        Hand([name, address](WifiP2p& bridge) { bridge.OnThisDeviceChanged(name, address); });
+        mHand([name, address](WifiP2p& bridge) { bridge.OnThisDeviceChanged(name, address); });
     }
     void onDiscoveryChanged(int discoveryState) override {
-        Hand([discoveryState](WifiP2p& bridge) { bridge.OnDiscoveryChanged(discoveryState); });
+        mHand([discoveryState](WifiP2p& bridge) { bridge.OnDiscoveryChanged(discoveryState); });
     }
     void onDeviceFound(const std::string& address, const std::string& name) override {
-        Hand([address, name](WifiP2p& bridge) { bridge.OnDeviceFound(address, name); });
+        mHand([address, name](WifiP2p& bridge) { bridge.OnDeviceFound(address, name); });
     }
     void onGroupFormed(bool isGroupOwner, const std::string& hostAddress) override {
-        Hand([isGroupOwner, hostAddress](WifiP2p& bridge) { bridge.OnGroupFormed(isGroupOwner, hostAddress); });
+        mHand([isGroupOwner, hostAddress](WifiP2p& bridge) { bridge.OnGroupFormed(isGroupOwner, hostAddress); });
     }
     void onPeerConnected(const std::string& address) override {
-        Hand([address](WifiP2p& bridge) { bridge.OnPeerConnected(address); });
+        mHand([address](WifiP2p& bridge) { bridge.OnPeerConnected(address); });
     }
     void onPeerDisconnected(const std::string& address) override {
-        Hand([address](WifiP2p& bridge) { bridge.OnPeerDisconnected(address); });
+        mHand([address](WifiP2p& bridge) { bridge.OnPeerDisconnected(address); });
     }
     void onConnectedToHost(const std::string& hostAddress, const std::string& localAddress) override {
-        Hand([hostAddress, localAddress](WifiP2p& bridge) { bridge.OnConnectedToHost(hostAddress, localAddress); });
+        mHand([hostAddress, localAddress](WifiP2p& bridge) { bridge.OnConnectedToHost(hostAddress, localAddress); });
     }
     void onMessageReceived(const std::string& address, const std::string& message) override {
-        Hand([address, message](WifiP2p& bridge) { bridge.OnMessageReceived(address, message); });
+        mHand([address, message](WifiP2p& bridge) { bridge.OnMessageReceived(address, message); });
     }
     void onConnectFailed(const std::string& /*address*/) override {
-        Hand([](WifiP2p& bridge) { bridge.OnConnectFailed(); });
+        mHand([](WifiP2p& bridge) { bridge.OnConnectFailed(); });
     }
     void onFailure(const std::string& action, int reason) override {
-        Hand([action, reason](WifiP2p& bridge) { bridge.OnFailure(action, reason); });
+        mHand([action, reason](WifiP2p& bridge) { bridge.OnFailure(action, reason); });
     }
     void onError(const std::string& script, const std::string& method, const std::string& message) override {
-        Hand([script, method, message](WifiP2p& bridge) { bridge.OnError(script, method, message); });
+        mHand([script, method, message](WifiP2p& bridge) { bridge.OnError(script, method, message); });
     }
 
 private:
-    template <class Handler>
-    void Hand(Handler handler) {
-        mQueue.Post([target = mTarget, handler = std::move(handler)] {
-            if (const std::shared_ptr<WifiP2p*> bridge = target.lock()) handler(**bridge);
-        });
-    }
-
-    MainThreadQueue& mQueue;
-    const std::weak_ptr<WifiP2p*> mTarget;
+    const PluginCallbackHandOff<WifiP2p> mHand;
 };
 
 WifiP2p::WifiP2p(PluginRegistry& registry) : mRegistry(registry) {}
