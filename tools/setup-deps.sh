@@ -8,6 +8,8 @@ packages=(
   libpugixml-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
   dpkg-dev desktop-file-utils python3 iproute2
+  libsystemd-dev python3-dbusmock dbus-daemon
+  libstrophe-dev prosody openssl
 )
 
 missing=()
