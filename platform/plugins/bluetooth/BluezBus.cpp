@@ -59,9 +59,11 @@ int CallAsync(sd_bus* bus, const std::string& path, const char* interface, const
         delete handler;
         return result;
     }
-    // The slot lives until the reply came or the bus closed, and takes the handler with it.
+    // The slot lives until the reply came or the bus closed, and takes the handler with it; the bus
+    // holds it from here, this function's reference goes.
     sd_bus_slot_set_destroy_callback(slot, DeleteHandler);
     sd_bus_slot_set_floating(slot, 1);
+    sd_bus_slot_unref(slot);
     return 0;
 }
 

@@ -167,6 +167,8 @@ void BluezNode::Handle(const Watched& watched, short revents, Clock::time_point 
     switch (watched.target) {
         case Target::Wake: {
             mWake.Drain();
+            // What bluetoothd said before a command was posted is heard before the command runs.
+            ProcessBus();
             std::vector<Command> commands;
             {
                 std::lock_guard lock(mMutex);
@@ -630,25 +632,37 @@ void BluezNode::DiscoverDevices() {
     }
     mSearch.emplace();
     const std::uint64_t serial = ++mSearchSerial;
+    // Only devices with classic Bluetooth can carry the game's RFCOMM service.
+    const int result = bluez::CallAsync(
+        mBus.get(), adapter->path, bluez::ADAPTER_INTERFACE, "SetDiscoveryFilter", TimeoutUs(),
+        [](sd_bus_message* m) { return sd_bus_message_append(m, "a{sv}", 1, "Transport", "s", "bredr"); },
+        [this, serial](sd_bus_message*, const sd_bus_error*) {
+            if (mSearch && mSearchSerial == serial) StartSearch(serial);
+        });
+    if (result < 0) FailSearch(bluez::ErrorText(nullptr, result));
+}
+
+// A filter bluetoothd refuses leaves the search unfiltered; the game ignores what it cannot use.
+void BluezNode::StartSearch(std::uint64_t serial) {
+    const auto& adapter = mObjects.adapter();
+    if (!mBus || !adapter) return FailSearch("no adapter");
     const int result = bluez::CallAsync(
         mBus.get(), adapter->path, bluez::ADAPTER_INTERFACE, "StartDiscovery", TimeoutUs(), nullptr,
         [this, serial](sd_bus_message*, const sd_bus_error* error) {
             if (!mSearch || mSearchSerial != serial || mSearch->started) return;
-            if (error && !sd_bus_error_has_name(error, "org.bluez.Error.InProgress")) {
-                mSearch.reset();
-                Report("discoverDevices", "discovery-not-started;\r\n" + bluez::ErrorText(error, 0));
-                Tell([](Callback& c) { c.onDiscoveryFinished(); });
-                return;
-            }
+            if (error && !sd_bus_error_has_name(error, "org.bluez.Error.InProgress"))
+                return FailSearch(bluez::ErrorText(error, 0));
             mSearch->started = true;
             mSearch->ends = Clock::now() + mConfig.discoveryDuration;
             Tell([](Callback& c) { c.onDiscoveryStarted(); });
         });
-    if (result < 0) {
-        mSearch.reset();
-        Report("discoverDevices", "discovery-not-started;\r\n" + bluez::ErrorText(nullptr, result));
-        Tell([](Callback& c) { c.onDiscoveryFinished(); });
-    }
+    if (result < 0) FailSearch(bluez::ErrorText(nullptr, result));
+}
+
+void BluezNode::FailSearch(const std::string& why) {
+    mSearch.reset();
+    Report("discoverDevices", "discovery-not-started;\r\n" + why);
+    Tell([](Callback& c) { c.onDiscoveryFinished(); });
 }
 
 void BluezNode::CancelDiscovery() {

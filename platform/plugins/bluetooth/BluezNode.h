@@ -151,6 +151,8 @@ private:
     // Adapter requests.
     void SetAdapter(const char* property, bool value, const char* method, std::function<void()> done);
     void AnswerDiscoverable();
+    void StartSearch(std::uint64_t serial);
+    void FailSearch(const std::string& why);
     void EndSearch();
 
     // Links.
