@@ -379,16 +379,18 @@ int BluezNode::AddSignalMatches() {
     return result;
 }
 
-// One service for both roles: bluetoothd publishes it and listens for it, and ConnectProfile finds it
-// on the host. Only paired devices may connect; the game itself asks nobody to authorise them.
+// One service for both roles: bluetoothd listens on an RFCOMM channel of its choice (channel 0) and
+// publishes it under the UUID, and ConnectProfile finds it on the host through a service search.
+// Only paired devices may connect; the game itself asks nobody to authorise them.
 int BluezNode::RegisterProfile(Clock::time_point deadline, bluez::BusError& error) {
     bluez::MessagePtr reply;
     return CallUntil(
         deadline, bluez::SERVICE, bluez::PROFILE_MANAGER_PATH, bluez::PROFILE_MANAGER_INTERFACE, "RegisterProfile",
         [this](sd_bus_message* m) {
-            return sd_bus_message_append(m, "osa{sv}", PROFILE_PATH, mServiceUuid.c_str(), 4, "Name", "s",
-                                         mServiceName.c_str(), "RequireAuthentication", "b", 1,
-                                         "RequireAuthorization", "b", 0, "AutoConnect", "b", 0);
+            return sd_bus_message_append(m, "osa{sv}", PROFILE_PATH, mServiceUuid.c_str(), 5, "Name", "s",
+                                         mServiceName.c_str(), "Channel", "q", std::uint16_t{0},
+                                         "RequireAuthentication", "b", 1, "RequireAuthorization", "b", 0,
+                                         "AutoConnect", "b", 0);
         },
         error, reply);
 }

@@ -158,7 +158,15 @@ TEST_F(BluezBluetoothTest, TheAdapterIsMirroredAndTheGameSwitchesItOnAndMakesItV
     EXPECT_FALSE(plugin.isDiscovering());
     EXPECT_EQ(plugin.getAddress(), ADAPTER_ADDRESS);
     EXPECT_EQ(plugin.getName(), "Test machine");
-    EXPECT_EQ(bus.Calls("/org/bluez", "RegisterProfile"), 1u);
+    // The game's service: bluetoothd picks a free RFCOMM channel and lets only paired devices in.
+    const std::vector<std::string> profile = {"/org/gridstrikeduels/bluetooth",
+                                              SERVICE_UUID,
+                                              "AutoConnect=false",
+                                              "Channel=0",
+                                              "Name=VarnelGame",
+                                              "RequireAuthentication=true",
+                                              "RequireAuthorization=false"};
+    EXPECT_EQ(bus.LastCallArguments("/org/bluez", "RegisterProfile"), profile);
 
     plugin.requestEnable();
     ASSERT_TRUE(game->calls->WaitFor("state(12,11)"));

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -252,6 +254,78 @@ unsigned BluezMockBus::Calls(const std::string& path, const std::string& method)
     }
     sd_bus_message_unref(reply);
     return count;
+}
+
+namespace {
+
+// One basic value of a variant whose contents are `type`, as text.
+std::string ReadBasic(sd_bus_message* m, char type) {
+    switch (type) {
+        case 's':
+        case 'o': {
+            const char* text = nullptr;
+            sd_bus_message_read_basic(m, type, &text);
+            return text ? text : "";
+        }
+        case 'b': {
+            int flag = 0;
+            sd_bus_message_read_basic(m, type, &flag);
+            return flag ? "true" : "false";
+        }
+        case 'q': {
+            std::uint16_t number = 0;
+            sd_bus_message_read_basic(m, type, &number);
+            return std::to_string(number);
+        }
+        default: sd_bus_message_skip(m, std::string(1, type).c_str()); return "?";
+    }
+}
+
+void ReadArgument(sd_bus_message* m, std::vector<std::string>& out) {
+    const char* contents = nullptr;
+    sd_bus_message_peek_type(m, nullptr, &contents);
+    sd_bus_message_enter_container(m, 'v', contents);
+    if (std::strcmp(contents, "a{sv}") == 0) {
+        std::vector<std::string> entries;
+        sd_bus_message_enter_container(m, 'a', "{sv}");
+        while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
+            const char* key = nullptr;
+            sd_bus_message_read(m, "s", &key);
+            const char* inner = nullptr;
+            sd_bus_message_peek_type(m, nullptr, &inner);
+            sd_bus_message_enter_container(m, 'v', inner);
+            entries.push_back(std::string(key) + "=" + ReadBasic(m, inner[0]));
+            sd_bus_message_exit_container(m);
+            sd_bus_message_exit_container(m);
+        }
+        sd_bus_message_exit_container(m);
+        std::sort(entries.begin(), entries.end());
+        out.insert(out.end(), entries.begin(), entries.end());
+    } else {
+        out.push_back(ReadBasic(m, contents[0]));
+    }
+    sd_bus_message_exit_container(m);
+}
+
+}  // namespace
+
+std::vector<std::string> BluezMockBus::LastCallArguments(const std::string& path, const std::string& method) {
+    sd_bus_message* reply = nullptr;
+    Call("org.bluez", path.c_str(), MOCK_INTERFACE, "GetMethodCalls", &reply, "s", method.c_str());
+    std::vector<std::string> last;
+    if (sd_bus_message_enter_container(reply, 'a', "(tav)") >= 0) {
+        while (sd_bus_message_enter_container(reply, 'r', "tav") > 0) {
+            std::uint64_t time = 0;
+            sd_bus_message_read(reply, "t", &time);
+            last.clear();
+            sd_bus_message_enter_container(reply, 'a', "v");
+            while (sd_bus_message_at_end(reply, 0) == 0) ReadArgument(reply, last);
+            sd_bus_message_exit_container(reply);
+            sd_bus_message_exit_container(reply);
+        }
+    }
+    sd_bus_message_unref(reply);
+    return last;
 }
 
 std::vector<std::string> BluezMockBus::Clients() {

@@ -35,6 +35,9 @@ public:
     void Hear(const std::string& devicePath, short rssi);
     // How often the mock's object at `path` was called with `method`.
     unsigned Calls(const std::string& path, const std::string& method);
+    // The arguments of the last such call as text: strings and paths as they are, a dictionary as
+    // its entries "key=value" in key order (strings, booleans and numbers).
+    std::vector<std::string> LastCallArguments(const std::string& path, const std::string& method);
 
     // The unique names of the connections on the bus now, the test's own and the mock's left out.
     std::vector<std::string> Clients();
