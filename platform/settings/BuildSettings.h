@@ -47,8 +47,10 @@ inline constexpr std::string_view LAN_MULTICAST_GROUP = "lan_multicast_group";
 inline constexpr std::string_view LAN_INTERFACE = "lan_interface";
 inline constexpr std::string_view LAN_DEVICE_NAME = "lan_device_name";
 
-// Bluetooth: the D-Bus address bluetoothd is found on ("unix:path=..."); optional, empty: the system bus.
+// Bluetooth: the D-Bus address bluetoothd is found on ("unix:path=..."; empty: the system bus) and
+// the adapter to use ("hci1"; empty: the first). Both optional.
 inline constexpr std::string_view BLUETOOTH_BUS_ADDRESS = "bluetooth_bus_address";
+inline constexpr std::string_view BLUETOOTH_ADAPTER = "bluetooth_adapter";
 
 // Analytics: the address of a Matomo-compatible tracking endpoint (its matomo.php) the events are
 // posted to, empty for no analytics at all; and the site id the endpoint files them under, a whole
@@ -90,6 +92,7 @@ struct BuildSettings {
     std::string lanDeviceName;
 
     std::string bluetoothBusAddress;  // empty: the system bus
+    std::string bluetoothAdapter;     // empty: the first
 
     std::string analyticsEndpoint;  // empty: analytics off
     int analyticsSiteId = 0;        // 0 only while analytics is off

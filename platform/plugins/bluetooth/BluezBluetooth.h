@@ -28,7 +28,7 @@ class BluezNode;
 // Connections come from bluetoothd as sockets (Profile1.NewConnection): a client asks for one with
 // Device1.ConnectProfile, a host takes them while it accepts. Each carries the local network's link
 // frames (docs/bluetooth-protocol.md): a hello each way first, then the messages. Peers are named
-// by the address bluetoothd gives their device, and by the name in their hello.
+// by the address and name bluetoothd gives their device (the name in their hello when it has none).
 //
 // One I/O thread per initialize; every callback runs there. Calls post a command and return at
 // once. clear() and destruction stop and join the thread.

@@ -10,6 +10,7 @@ namespace gsd {
 BluezConfig BluezConfigFrom(const BuildSettings& settings) {
     BluezConfig config;
     config.busAddress = settings.bluetoothBusAddress;
+    config.adapter = settings.bluetoothAdapter;
     return config;
 }
 

@@ -6,7 +6,7 @@
 
 namespace gsd {
 
-// The plugin's configuration from the build settings: the bus it finds bluetoothd on.
+// The plugin's configuration from the build settings: the bus it finds bluetoothd on and the adapter.
 BluezConfig BluezConfigFrom(const BuildSettings& settings);
 
 // Makes the BlueZ plugin the Bluetooth plugin of `registry`, the one a desktop game uses. Whether

@@ -11,6 +11,8 @@ namespace gsd {
 struct BluezConfig {
     // A D-Bus address ("unix:path=/run/dbus/system_bus_socket"); empty: the system bus.
     std::string busAddress;
+    // The adapter to use, as bluetoothd names it ("hci1"); empty: the first one.
+    std::string adapter;
     // Every D-Bus call gives up after this; the checks at initialize share one such span.
     std::chrono::milliseconds callTimeout{2000};
     // A client's connection: from ConnectProfile to the host's hello (a page and a service search).

@@ -57,7 +57,8 @@ BluezNode::BluezNode(BluezConfig config, std::shared_ptr<Callback> callback, std
     : mConfig(std::move(config)),
       mServiceName(std::move(serviceName)),
       mServiceUuid(std::move(serviceUuid)),
-      mCallback(std::move(callback)) {}
+      mCallback(std::move(callback)),
+      mObjects(mConfig.adapter) {}
 
 BluezNode::~BluezNode() = default;
 
@@ -347,7 +348,8 @@ bool BluezNode::Start(std::string& problem) {
         return false;
     }
     if (!mObjects.adapter()) {
-        problem = "this machine has no Bluetooth adapter";
+        problem = mConfig.adapter.empty() ? "this machine has no Bluetooth adapter"
+                                          : "this machine has no Bluetooth adapter " + mConfig.adapter;
         return false;
     }
 
@@ -805,8 +807,15 @@ bool BluezNode::AcceptPeer(HostLink& host, const lan::Hello& hello) {
         return false;
     }
     host.greeted = true;
-    Tell([&](Callback& c) { c.onDeviceConnected(host.address, hello.name); });
+    const std::string name = PeerName(host.devicePath, hello);
+    Tell([&](Callback& c) { c.onDeviceConnected(host.address, name); });
     return true;
+}
+
+// The name this machine knows the device by, as the lists showed it; the peer's own word without one.
+std::string BluezNode::PeerName(const std::string& devicePath, const lan::Hello& hello) const {
+    const BluezObjects::Device* device = mObjects.DeviceAt(devicePath);
+    return device && device->name != device->address ? device->name : hello.name;
 }
 
 void BluezNode::DropHostLink(std::uint64_t id, const char* fault) {
@@ -825,7 +834,8 @@ void BluezNode::OnClientReadable(Clock::time_point now) {
     if (input.hello && !input.fault) {
         mClient->stage = ClientLink::Stage::Open;
         const std::string address = mClient->address;
-        Tell([&](Callback& c) { c.onConnectedToHost(address, input.hello->name); });
+        const std::string name = PeerName(mClient->devicePath, *input.hello);
+        Tell([&](Callback& c) { c.onConnectedToHost(address, name); });
         if (!mClient || mClient->serial != serial || mStopping) return;
     }
     for (const std::string& message : input.messages) {

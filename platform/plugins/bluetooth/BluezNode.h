@@ -162,6 +162,7 @@ private:
     int PollTimeoutMs(Clock::time_point now) const;
     void OnHostLinkReadable(std::uint64_t id, Clock::time_point now);
     bool AcceptPeer(HostLink& host, const lan::Hello& hello);
+    std::string PeerName(const std::string& devicePath, const lan::Hello& hello) const;
     void DropHostLink(std::uint64_t id, const char* fault);
     void OnClientReadable(Clock::time_point now);
     void FailClient(const char* fault);

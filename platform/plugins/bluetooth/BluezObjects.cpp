@@ -72,6 +72,12 @@ private:
     }
 };
 
+BluezObjects::BluezObjects(const std::string& adapter) : mWantedPath(adapter.empty() ? "" : "/org/bluez/" + adapter) {}
+
+bool BluezObjects::Usable(const std::string& adapterPath) const {
+    return mWantedPath.empty() || adapterPath == mWantedPath;
+}
+
 int BluezObjects::ReadManagedObjects(sd_bus_message* reply) {
     mAdapter.reset();
     mAdapters.clear();
@@ -127,7 +133,8 @@ int BluezObjects::ReadInterfacesRemoved(sd_bus_message* signal, Changes& changes
         if (!std::strcmp(interface, bluez::ADAPTER_INTERFACE)) {
             mAdapters.erase(path);
             if (mAdapter && mAdapter->path == path) mAdapter.reset();
-            if (!mAdapter && !mAdapters.empty()) mAdapter = mAdapters.begin()->second;
+            for (const auto& [other, adapter] : mAdapters)
+                if (!mAdapter && Usable(other)) mAdapter = adapter;
         } else if (!std::strcmp(interface, bluez::DEVICE_INTERFACE) && mDevices.erase(path) > 0) {
             changes.removed.emplace_back(path);
         }
@@ -160,7 +167,7 @@ void BluezObjects::ApplyAdapter(const std::string& path, const Properties& prope
     if (properties.powered) adapter.powered = *properties.powered;
     if (properties.discoverable) adapter.discoverable = *properties.discoverable;
     if (properties.discovering) adapter.discovering = *properties.discovering;
-    if (!mAdapter || mAdapter->path == path || path < mAdapter->path) mAdapter = adapter;
+    if (Usable(path) && (!mAdapter || mAdapter->path == path || path < mAdapter->path)) mAdapter = adapter;
 }
 
 void BluezObjects::ApplyDevice(const std::string& path, const Properties& properties, bool added, Changes* changes) {

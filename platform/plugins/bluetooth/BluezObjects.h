@@ -11,8 +11,8 @@ namespace gsd {
 
 // What bluetoothd says of its adapter and of the devices it knows, mirrored from its object manager:
 // filled from GetManagedObjects, kept up to date from InterfacesAdded, InterfacesRemoved and
-// PropertiesChanged. The first adapter (by object path) is the one used; devices of other adapters
-// are left out. The Read functions return a negative errno for a message that does not parse, and
+// PropertiesChanged. The adapter asked for, or else the first one (by object path), is the one used;
+// devices of other adapters are left out. The Read functions return a negative errno for a message that does not parse, and
 // then leave what they read so far in place.
 class BluezObjects {
 public:
@@ -37,6 +37,9 @@ public:
         std::vector<std::string> nowPaired;    // device paths whose pairing just completed
         std::vector<std::string> removed;      // device paths gone
     };
+
+    // `adapter` names the one to use ("hci1"); empty: the first.
+    explicit BluezObjects(const std::string& adapter = {});
 
     int ReadManagedObjects(sd_bus_message* reply);
     int ReadInterfacesAdded(sd_bus_message* signal, Changes& changes);
@@ -67,6 +70,9 @@ private:
     void ApplyDevice(const std::string& path, const Properties& properties, bool added, Changes* changes);
     bool OwnDevice(const Known& known) const;
 
+    bool Usable(const std::string& adapterPath) const;
+
+    std::string mWantedPath;  // empty: any
     std::optional<Adapter> mAdapter;
     std::map<std::string, Adapter> mAdapters;  // every adapter; the first is used
     std::map<std::string, Known> mDevices;

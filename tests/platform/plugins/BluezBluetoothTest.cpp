@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "BluezMockBus.h"
+#include "tests/platform/plugins/BluezMockBus.h"
 #include "platform/net/FrameWriter.h"
 #include "platform/net/UniqueFd.h"
 #include "platform/plugins/bluetooth/BluezBluetooth.h"
@@ -271,8 +271,9 @@ protected:
         UniqueFd clientEnd(ends[0]), hostEnd(ends[1]);
         EXPECT_EQ(bus.HandOver(client->busName, hostDevice, clientEnd.Get()), "");
         EXPECT_EQ(bus.HandOver(host->busName, clientDevice, hostEnd.Get()), "");
-        ASSERT_TRUE(client->calls->WaitFor(std::string("connectedToHost(") + HOST + ",Test machine)"));
-        ASSERT_TRUE(host->calls->WaitFor(std::string("connected(") + CLIENT + ",Test machine)"));
+        // Each is named as bluetoothd knows the other's device.
+        ASSERT_TRUE(client->calls->WaitFor(std::string("connectedToHost(") + HOST + ",Host)"));
+        ASSERT_TRUE(host->calls->WaitFor(std::string("connected(") + CLIENT + ",Client)"));
     }
 
     // A peer that is not a game: the test holds its end of the stream.

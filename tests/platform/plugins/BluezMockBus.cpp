@@ -1,4 +1,4 @@
-#include "BluezMockBus.h"
+#include "tests/platform/plugins/BluezMockBus.h"
 
 #include <fcntl.h>
 #include <poll.h>
