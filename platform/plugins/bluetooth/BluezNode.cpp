@@ -103,15 +103,15 @@ void BluezNode::PublishSnapshot() {
 }
 
 void BluezNode::Run() {
-    std::string problem;
-    const bool started = mWake.Valid() ? Start(problem) : (problem = "no event descriptor left", false);
+    std::string problem = "no event descriptor left";
+    const bool started = mWake.Valid() && Start(problem);
+    if (started) PublishSnapshot();
     {
         std::lock_guard lock(mSnapshotMutex);
         mSnapshot.available = started;
-        mSnapshot.problem = problem;
+        mSnapshot.problem = started ? std::string() : problem;
         mStartDone = true;
     }
-    if (started) PublishSnapshot();
     mStarted.notify_all();
     if (!started) {
         mBus.reset();
