@@ -399,11 +399,13 @@ TEST_F(BluezLinkTest, APeerBreakingTheFramesLosesItsLinkWithAReportAndTheMatchGo
 }
 
 // What makes Bluetooth unusable, each answered with "not available" at once and nothing else.
-TEST(BluezUnavailableTest, NoBusNoBluetoothdOrNoAdapterMeansNotAvailable) {
+TEST(BluezUnavailableTest, NoBusNoBluetoothdNoAdapterOrNoPermissionMeansNotAvailable) {
     BluezMockBus withoutBluez(BluezMockBus::Bluez::Absent);
     BluezMockBus withoutAdapter;
-    if (!withoutBluez.Problem().empty() || !withoutAdapter.Problem().empty())
-        GTEST_SKIP() << "no private bus or BlueZ mock: " << withoutBluez.Problem() << withoutAdapter.Problem();
+    BluezMockBus forbidden(BluezMockBus::Bluez::Forbidden);
+    for (const BluezMockBus* bus : {&withoutBluez, &withoutAdapter, &forbidden})
+        if (!bus->Problem().empty()) GTEST_SKIP() << "no private bus or BlueZ mock: " << bus->Problem();
+    forbidden.AddAdapter("hci0", "Test machine");
     const struct {
         const char* name;
         std::string address;
@@ -411,6 +413,7 @@ TEST(BluezUnavailableTest, NoBusNoBluetoothdOrNoAdapterMeansNotAvailable) {
         {"no bus at that address", "unix:path=/nonexistent/bus"},
         {"a bus without bluetoothd", withoutBluez.Address()},
         {"bluetoothd without an adapter", withoutAdapter.Address()},
+        {"no permission to use bluetoothd", forbidden.Address()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,8 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -28,6 +30,22 @@ constexpr const char* BLUEZ_MOCK_INTERFACE = "org.bluez.Mock";
 constexpr const char* PROFILE_PATH = "/org/gridstrikeduels/bluetooth";
 constexpr std::uint64_t CALL_TIMEOUT_US = 5'000'000;
 constexpr auto START_WAIT = std::chrono::seconds(15);
+
+// A session bus that lets everybody do everything but ask bluetoothd for its objects.
+constexpr const char* FORBIDDING_CONFIG = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+    <deny send_destination="org.bluez" send_interface="org.freedesktop.DBus.ObjectManager"/>
+  </policy>
+</busconfig>
+)";
 
 // Plays bluetoothd's part of a connection: the fd it was given goes on to the profile, and its own
 // copy is closed, so the stream ends once the profile closes it.
@@ -85,7 +103,7 @@ BluezMockBus::BluezMockBus(Bluez bluez) {
         mProblem = "no dbus-daemon (Debian package dbus-daemon)";
         return;
     }
-    StartDaemon();
+    StartDaemon(bluez == Bluez::Forbidden);
     if (!mProblem.empty() || bluez == Bluez::Absent) return;
     if (::system("/usr/bin/python3 -c 'import dbusmock' >/dev/null 2>&1") != 0) {
         mProblem = "no python3-dbusmock for /usr/bin/python3";
@@ -98,15 +116,27 @@ BluezMockBus::~BluezMockBus() {
     if (mBus) sd_bus_flush_close_unref(mBus);
     End(mMock);
     End(mDaemon);
+    if (!mConfigDir.empty()) std::filesystem::remove_all(mConfigDir);
 }
 
-void BluezMockBus::StartDaemon() {
+void BluezMockBus::StartDaemon(bool forbidding) {
+    std::string config = "--session";
+    if (forbidding) {
+        char folder[] = "/tmp/gsd-bus-XXXXXX";
+        if (!::mkdtemp(folder)) {
+            mProblem = "no temporary folder";
+            return;
+        }
+        mConfigDir = folder;
+        std::ofstream(mConfigDir + "/bus.conf") << FORBIDDING_CONFIG;
+        config = "--config-file=" + mConfigDir + "/bus.conf";
+    }
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         mProblem = "no pipe";
         return;
     }
-    mDaemon = Spawn({DBUS_DAEMON, "--session", "--nofork", "--nopidfile", "--print-address=1"}, pipe[1], {});
+    mDaemon = Spawn({DBUS_DAEMON, config, "--nofork", "--nopidfile", "--print-address=1"}, pipe[1], {});
     ::close(pipe[1]);
     std::string line;
     const auto until = std::chrono::steady_clock::now() + START_WAIT;

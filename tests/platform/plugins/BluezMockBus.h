@@ -14,7 +14,9 @@ namespace gsd::testing {
 // test skips.
 class BluezMockBus {
 public:
-    enum class Bluez { Running, Absent };
+    // Forbidden: bluetoothd runs, but the bus's policy refuses anyone its list of objects, as the
+    // system bus does to a user without the right to use Bluetooth.
+    enum class Bluez { Running, Absent, Forbidden };
 
     explicit BluezMockBus(Bluez bluez = Bluez::Running);
     ~BluezMockBus();
@@ -48,13 +50,14 @@ public:
     std::string HandOverAsStranger(const std::string& client, const std::string& devicePath, int fd);
 
 private:
-    void StartDaemon();
+    void StartDaemon(bool forbidding);
     void StartMock();
     void Call(const char* destination, const char* path, const char* interface, const char* member,
               sd_bus_message** reply, const char* types, ...);
     std::string CallForError(const char* destination, const std::string& path, const char* interface,
                              const char* member, const std::string& a, const std::string& b, int fd);
 
+    std::string mConfigDir;
     std::string mProblem;
     std::string mAddress;
     pid_t mDaemon = -1;
