@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/engine/Debug.h"
 #include "platform/net/TcpSocket.h"
 
 namespace gsd::detail {
@@ -726,6 +727,9 @@ void BluezNode::StartClient(const std::string& address) {
         [this, serial](sd_bus_message*, const sd_bus_error* error) {
             // A link already handed over stands, whatever the call says after it.
             if (!error || !mClient || mClient->serial != serial || mClient->link) return;
+            // The player is told that it failed; why (the host's lobby closed, out of range, not
+            // paired) is bluetoothd's word, for whoever looks.
+            Debug::LogWarning("Bluetooth: no connection to " + mClient->address + ": " + bluez::ErrorText(error, 0));
             FailClient(nullptr);
         });
     if (result < 0) FailClient(nullptr);

@@ -352,6 +352,38 @@ TEST_F(BluezLinkTest, OnlyBluetoothdHandsOverAndOnlyToAHostOrAClientThatAsked) {
     EXPECT_EQ(host->calls->Count("connected("), 0u);
 }
 
+// Each way a connection to a host fails ends in onConnectFailed, and only then: the lobby says so.
+TEST_F(BluezLinkTest, AConnectionThatCannotBeMadeFailsOnce) {
+    client->plugin->startClient("11:22:33:44:55:77");  // no such device
+    ASSERT_TRUE(client->calls->WaitFor("connectFailed(11:22:33:44:55:77)"));
+
+    // bluetoothd cannot reach the host.
+    bus.Fail(hostDevice, "org.bluez.Device1", "ConnectProfile", "s", "org.bluez.Error.Failed");
+    client->plugin->startClient(HOST);
+    ASSERT_TRUE(client->calls->WaitForCount(std::string("connectFailed(") + HOST + ")", 1));
+
+    // The stream comes, but the host never says hello.
+    BluezConfig quick = Config();
+    quick.connectTimeout = milliseconds(300);
+    auto impatient = Start(quick);
+    bus.AddDevice("hci0", "11:22:33:44:55:03", "Silent");
+    const std::string silent = "/org/bluez/hci0/dev_11_22_33_44_55_03";
+    impatient->plugin->startClient("11:22:33:44:55:03");
+    for (int i = 0; i < 1000 && bus.Calls(silent, "ConnectProfile") == 0; ++i) std::this_thread::sleep_for(milliseconds(5));
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    UniqueFd mine(ends[0]), theirs(ends[1]);
+    EXPECT_EQ(bus.HandOver(impatient->busName, silent, theirs.Get()), "");
+    theirs.Reset();
+    ASSERT_TRUE(impatient->calls->WaitFor("connectFailed(11:22:33:44:55:03)"));
+    EXPECT_TRUE(ReadsToEnd(mine.Get())) << "the stream is closed";
+    for (const Game* game : {client.get(), impatient.get()}) {
+        EXPECT_EQ(game->calls->Count("connectFailed("), game == client.get() ? 2u : 1u);
+        EXPECT_EQ(game->calls->Count("connectedToHost("), 0u);
+        EXPECT_EQ(game->calls->Count("error("), 0u);
+    }
+}
+
 TEST_F(BluezLinkTest, APeerBreakingTheFramesLosesItsLinkWithAReportAndTheMatchGoesOn) {
     Connect();
     const std::string badDevice = bus.AddDevice("hci0", "11:22:33:44:55:0B", "Rogue");

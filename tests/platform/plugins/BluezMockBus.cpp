@@ -270,6 +270,13 @@ unsigned BluezMockBus::GetUint(const std::string& path, const char* interface, c
     return value;
 }
 
+void BluezMockBus::Fail(const std::string& path, const char* interface, const char* method, const char* inSignature,
+                        const std::string& error) {
+    const std::string code = "raise dbus.exceptions.DBusException('refused by the test', name='" + error + "')";
+    Call("org.bluez", path.c_str(), MOCK_INTERFACE, "AddMethod", nullptr, "sssss", interface, method, inSignature, "",
+         code.c_str());
+}
+
 void BluezMockBus::Hear(const std::string& devicePath, short rssi) {
     Call("org.bluez", devicePath.c_str(), "org.freedesktop.DBus.Properties", "Set", nullptr, "ssv",
          "org.bluez.Device1", "RSSI", "n", rssi);

@@ -33,6 +33,9 @@ public:
     void SetBool(const std::string& path, const char* interface, const char* property, bool value);
     bool GetBool(const std::string& path, const char* interface, const char* property);
     unsigned GetUint(const std::string& path, const char* interface, const char* property);
+    // From now on the object's `method` answers the D-Bus error `error` ("org.bluez.Error.Failed").
+    void Fail(const std::string& path, const char* interface, const char* method, const char* inSignature,
+              const std::string& error);
     // A device heard again during a search: its signal strength changes.
     void Hear(const std::string& devicePath, short rssi);
     // How often the mock's object at `path` was called with `method`.
