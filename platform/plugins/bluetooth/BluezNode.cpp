@@ -410,10 +410,8 @@ int BluezNode::OnInterfacesAdded(sd_bus_message* message, void* self, sd_bus_err
 
 int BluezNode::OnInterfacesRemoved(sd_bus_message* message, void* self, sd_bus_error*) {
     auto& node = *static_cast<BluezNode*>(self);
-    BluezObjects::Changes changes;
-    if (node.mObjects.ReadInterfacesRemoved(message, changes) < 0)
-        node.Report("signal", "interfaces-removed-malformed");
-    node.Apply(changes);
+    if (node.mObjects.ReadInterfacesRemoved(message) < 0) node.Report("signal", "interfaces-removed-malformed");
+    node.Apply({});
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/plugins/bluetooth/BluezBus.h"
@@ -123,7 +124,7 @@ int BluezObjects::ReadInterfaces(const std::string& path, sd_bus_message* messag
     return sd_bus_message_exit_container(message);
 }
 
-int BluezObjects::ReadInterfacesRemoved(sd_bus_message* signal, Changes& changes) {
+int BluezObjects::ReadInterfacesRemoved(sd_bus_message* signal) {
     const char* path = nullptr;
     int result = sd_bus_message_read(signal, "o", &path);
     if (result < 0) return result;
@@ -135,8 +136,8 @@ int BluezObjects::ReadInterfacesRemoved(sd_bus_message* signal, Changes& changes
             if (mAdapter && mAdapter->path == path) mAdapter.reset();
             for (const auto& [other, adapter] : mAdapters)
                 if (!mAdapter && Usable(other)) mAdapter = adapter;
-        } else if (!std::strcmp(interface, bluez::DEVICE_INTERFACE) && mDevices.erase(path) > 0) {
-            changes.removed.emplace_back(path);
+        } else if (!std::strcmp(interface, bluez::DEVICE_INTERFACE)) {
+            mDevices.erase(path);
         }
     }
     if (result < 0) return result;

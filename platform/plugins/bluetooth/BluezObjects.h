@@ -35,7 +35,6 @@ public:
     struct Changes {
         std::vector<std::string> seen;         // device paths just added or heard (a signal strength came)
         std::vector<std::string> nowPaired;    // device paths whose pairing just completed
-        std::vector<std::string> removed;      // device paths gone
     };
 
     // `adapter` names the one to use ("hci1"); empty: the first.
@@ -43,7 +42,7 @@ public:
 
     int ReadManagedObjects(sd_bus_message* reply);
     int ReadInterfacesAdded(sd_bus_message* signal, Changes& changes);
-    int ReadInterfacesRemoved(sd_bus_message* signal, Changes& changes);
+    int ReadInterfacesRemoved(sd_bus_message* signal);
     int ReadPropertiesChanged(sd_bus_message* signal, Changes& changes);
 
     const std::optional<Adapter>& adapter() const { return mAdapter; }
