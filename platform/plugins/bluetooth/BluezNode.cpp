@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/engine/Debug.h"
 #include "platform/net/TcpSocket.h"
@@ -463,26 +464,25 @@ void BluezNode::Apply(const BluezObjects::Changes& changes) {
     }
 }
 
-// Android's adapter passes through a turning state each way; the bridge acts on those.
+// Android's adapter passes through a turning state each way; the bridge acts on those. The queries
+// answer the new state before any callback tells of it.
 void BluezNode::TellAdapter() {
     const auto& adapter = mObjects.adapter();
     const int state = StateOf(adapter);
     const int scanMode = ScanModeOf(adapter);
-    if (state != mToldState) {
-        const int before = mToldState;
+    const int stateBefore = std::exchange(mToldState, state);
+    const int scanModeBefore = std::exchange(mToldScanMode, scanMode);
+    PublishSnapshot();
+    if (state != stateBefore) {
         const int turning = state == P::STATE_ON ? P::STATE_TURNING_ON : P::STATE_TURNING_OFF;
-        mToldState = state;
-        Tell([turning, before](Callback& c) { c.onStateChanged(turning, before); });
+        Tell([turning, stateBefore](Callback& c) { c.onStateChanged(turning, stateBefore); });
         Tell([state, turning](Callback& c) { c.onStateChanged(state, turning); });
         if (state == P::STATE_OFF && mSearch) EndSearch();
     }
-    if (scanMode != mToldScanMode) {
-        const int before = mToldScanMode;
-        mToldScanMode = scanMode;
+    if (scanMode != scanModeBefore) {
         if (scanMode == P::SCAN_MODE_CONNECTABLE_DISCOVERABLE) mDiscoverableAnswerDue = false;
-        Tell([scanMode, before](Callback& c) { c.onScanModeChanged(scanMode, before); });
+        Tell([scanMode, scanModeBefore](Callback& c) { c.onScanModeChanged(scanMode, scanModeBefore); });
     }
-    PublishSnapshot();
 }
 
 // ---- the profile ------------------------------------------------------------------------------
