@@ -279,9 +279,8 @@ void OnlineGame::LoadFriends(std::function<void(bool success, std::vector<Friend
 
 void OnlineGame::AddFriend(const std::string& playerId, Completion done) {
     if (!mClient) return Hand()([done](OnlineGame&) { done(false); });
-    mClient->addFriend(playerId, [hand = Hand(), done](bool success) {
-        hand([done, success](OnlineGame&) { done(success); });
-    });
+    mClient->addFriend(playerId,
+                       [hand = Hand(), done](bool success) { hand([done, success](OnlineGame&) { done(success); }); });
 }
 
 void OnlineGame::LoadInvitations(std::function<void(bool success, std::vector<Invitation> invitations)> done) {
@@ -465,8 +464,12 @@ int OnlineGame::CountParticipantsWithStatus(int status) const {
                                           [status](const Participant& p) { return p.status == status; }));
 }
 
-int OnlineGame::InvitedParticipantsCount() const { return CountParticipantsWithStatus(GameServiceClient::STATUS_INVITED); }
-int OnlineGame::JoinedParticipantsCount() const { return CountParticipantsWithStatus(GameServiceClient::STATUS_JOINED); }
+int OnlineGame::InvitedParticipantsCount() const {
+    return CountParticipantsWithStatus(GameServiceClient::STATUS_INVITED);
+}
+int OnlineGame::JoinedParticipantsCount() const {
+    return CountParticipantsWithStatus(GameServiceClient::STATUS_JOINED);
+}
 int OnlineGame::DeclinedParticipantsCount() const {
     return CountParticipantsWithStatus(GameServiceClient::STATUS_DECLINED);
 }
