@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,17 @@ TEST_F(SimulatedGameServiceTest, AnswersComeLaterOnTheServiceThread) {
     Settle();
     EXPECT_EQ(alice.heard->Lines(), std::vector<std::string>{"onSignInCompleted true"});
     EXPECT_NE(alice.heard->Threads().front(), std::this_thread::get_id());
+}
+
+TEST_F(SimulatedGameServiceTest, OnTheSteadyClockAnswersArriveByThemselves) {
+    service = std::make_unique<SimulatedGameService>();
+    Phone& alice = AddPhone("");
+    service->RegisterAccount("alice", "pw");
+    alice.client->signIn({"gsd.test", "alice", "pw"}, false);
+    for (int wait = 0; wait < 500 && alice.heard->Lines().empty(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(alice.heard->Lines(), std::vector<std::string>{"onSignInCompleted true"});
+    EXPECT_THROW(service->AdvanceTime(std::chrono::milliseconds(1)), std::logic_error);
 }
 
 struct AccountCase {
