@@ -21,10 +21,6 @@ bool HasReport(const RecordingErrors& errors, const std::string& method, const s
     return false;
 }
 
-std::vector<std::string> Tail(const std::vector<std::string>& calls, std::size_t count) {
-    return {calls.end() - static_cast<std::ptrdiff_t>(std::min(count, calls.size())), calls.end()};
-}
-
 // ---- signing in
 
 TEST_F(OnlineFixture, ASuccessfulSignInMakesTheNextStartSignInSilently) {
@@ -223,7 +219,10 @@ TEST_F(OnlineFixture, ADeclineIsToldToTheInviterAndAnsweredOnlyOnce) {
         bob.online->DeclineInvitation();
     });
     Frames(10);
-    EXPECT_EQ(Tail(bob.Calls(), 1), std::vector<std::string>{"declineInvitation inv-1"});
+    const std::vector<std::string> calls = bob.Calls();
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("decline"); }),
+        1);
     EXPECT_EQ(bob.CallCount("declineInvitation inv-1"), 1);
     EXPECT_EQ(bob.analytics.Count("OnlineGame/action/InvitationDeclined"), 1);
     EXPECT_EQ(bob.match->state, State::StandBy);
