@@ -455,7 +455,7 @@ void SimulatedGameServiceCore::LeaveRoomLocked(int device, Departure departure) 
     if (nobodyLeft) DissolveRoomLocked(room->name);
 }
 
-void SimulatedGameServiceCore::DissolveRoomLocked(const std::string& name) {
+void SimulatedGameServiceCore::DissolveRoomLocked(std::string name) {
     const auto room = mRooms.find(name);
     if (room == mRooms.end()) return;
     for (const Member& member : room->second.members)

@@ -152,7 +152,7 @@ private:
     // Peers hear of it after what it sent them.
     void LeaveRoomLocked(int device, Departure departure);
     void GoOfflineLocked(int device, Departure departure);
-    void DissolveRoomLocked(const std::string& room);
+    void DissolveRoomLocked(std::string room);  // a copy of the name: the room takes its own along
     void ConnectRoomLocked(Room& room);
     Participant ParticipantOf(const Member& member) const { return {member.playerId, member.name, member.status}; }
     FaultInjector& StreamLocked(int from, int to);

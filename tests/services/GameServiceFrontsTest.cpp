@@ -77,8 +77,8 @@ protected:
 
     SimulatedGameService service{{.steppedClock = true}};
     PluginRegistry registry;
-    std::unique_ptr<GameServiceClient> client;
     Scene scene;
+    std::unique_ptr<GameServiceClient> client;  // goes before the scene whose queue its answers reach
     RecordingAnalytics analytics;
     SimulatedGameService::DeviceId device = -1;
     GameController* game = nullptr;
