@@ -113,6 +113,56 @@ TEST_F(OnlineFixture, WithoutAClientOnlinePlayIsNotAvailable) {
     EXPECT_TRUE(HasReport(alice.errors, "GetMyId", "GetSelf-null"));
 }
 
+// ---- our panels
+
+TEST_F(OnlineFixture, ThePanelsOperationsAnswerOnTheFrameThread) {
+    OnlineDevice& alice = AddDevice("alice");
+    OnlineDevice& bob = AddDevice("bob");
+    SignIn(alice);
+    SignIn(bob);
+    std::vector<std::string> answers;
+    const std::thread::id frameThread = std::this_thread::get_id();
+    const auto note = [&](std::string answer) {
+        EXPECT_EQ(std::this_thread::get_id(), frameThread);
+        answers.push_back(std::move(answer));
+    };
+    alice.Do([&] { alice.online->AddFriend(bob.Id(), [&](bool ok) { note("added " + std::to_string(ok)); }); });
+    Frames();
+    alice.Do([&] {
+        alice.online->LoadFriends([&](bool ok, std::vector<GameServiceClient::Friend> friends) {
+            note("friends " + std::to_string(ok) + " " + friends.at(0).displayName + " " +
+                 std::to_string(friends.at(0).online));
+        });
+        alice.online->LoadAchievements([&](bool ok, std::vector<GameServiceClient::AchievementProgress> all) {
+            note("achievements " + std::to_string(ok) + " " + std::to_string(all.size()));
+        });
+        alice.online->LoadTopScores("leaderboard_singleplayer", 10, [&](GameServiceClient::ScorePage page) {
+            note("top " + std::to_string(page.valid) + " " + std::to_string(page.scores.size()));
+        });
+        alice.online->LoadPlayerCenteredScores("leaderboard_unknown", 1, [&](GameServiceClient::ScorePage page) {
+            note("centred " + std::to_string(page.valid));
+        });
+    });
+    EXPECT_TRUE(answers.empty()) << "nothing inside the call";
+    Frames();
+    EXPECT_EQ(answers,
+              (std::vector<std::string>{"added 1", "friends 1 bob 1", "achievements 1 5", "top 1 0", "centred 0"}));
+}
+
+TEST_F(OnlineFixture, WithoutAClientThePanelsOperationsFail) {
+    OnlineDevice& alice = AddDevice("alice", {.withClient = false});
+    std::vector<std::string> answers;
+    alice.Do([&] {
+        alice.online->AddFriend("bob@gsd.test", [&](bool ok) { answers.push_back("added " + std::to_string(ok)); });
+        alice.online->LoadInvitations([&](bool ok, std::vector<GameServiceClient::Invitation>) {
+            answers.push_back("invitations " + std::to_string(ok));
+        });
+    });
+    EXPECT_TRUE(answers.empty());
+    Frames();
+    EXPECT_EQ(answers, (std::vector<std::string>{"added 0", "invitations 0"}));
+}
+
 // ---- rooms
 
 TEST_F(OnlineFixture, AQuickMatchStartsTheMatchOnBothWithSlotsInIdOrder) {
