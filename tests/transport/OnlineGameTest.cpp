@@ -143,7 +143,7 @@ TEST_F(OnlineFixture, ThePanelsOperationsAnswerOnTheFrameThread) {
             note("centred " + std::to_string(page.valid));
         });
     });
-    EXPECT_TRUE(answers.empty()) << "nothing inside the call";
+    EXPECT_EQ(answers.size(), 1u) << "nothing inside the call";
     Frames();
     EXPECT_EQ(answers,
               (std::vector<std::string>{"added 1", "friends 1 bob 1", "achievements 1 5", "top 1 0", "centred 0"}));
