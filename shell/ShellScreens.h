@@ -37,6 +37,15 @@ public:
     virtual void QuitToMainMenu() = 0;
 };
 
+// The internet probe: with showInfoIfNoConnection, the player is told when there is no connection.
+class ConnectivityProbe {
+public:
+    virtual ~ConnectivityProbe() = default;
+    virtual void TestInternetConnection(bool showInfoIfNoConnection) = 0;
+    // What the last probe found.
+    virtual bool isInternetConnection() const = 0;
+};
+
 // The game service's achievements and leaderboard screens. `back` is where their back key leads;
 // none: the main menu.
 class AchievementsScreen {

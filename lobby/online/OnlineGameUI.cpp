@@ -135,7 +135,7 @@ void OnlineGameUI::Show() {
     } else {
         ShowMenu();
     }
-    if (auto* connectivity = scene.Find<InternetConnectivity>(); connectivity && !connectivity->isInternetConnection())
+    if (auto* connectivity = scene.Find<ConnectivityProbe>(); connectivity && !connectivity->isInternetConnection())
         connectivity->TestInternetConnection(true);
 }
 

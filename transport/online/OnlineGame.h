@@ -14,6 +14,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/online/GameServiceClient.h"
 #include "platform/plugins/PluginRegistry.h"
+#include "transport/PluginCallbackHandOff.h"
 
 namespace gsd {
 
@@ -150,12 +151,13 @@ private:
     void OnPeersConnected(const std::vector<std::string>& participantIds);
     void OnRealTimeMessageReceived(bool isReliable, const std::string& senderId, const std::vector<std::uint8_t>& data);
 
-    // Runs `handler` on the frame thread later, unless this object is gone by then.
-    template <class Handler>
-    void OnFrame(Handler handler);
+    // Hands a call from the client's threads to this scene's frame thread; dropped once this object is gone.
+    PluginCallbackHandOff<OnlineGame> Hand() const { return {GetScene().Queue(), mCallbackTarget}; }
     // False (and the player told) without a client.
-    bool RequireClient();
+    bool RequireClient() const;
     void EnterRoomSetup(std::optional<MultiplayerMatch::CommunicationRole> role);
+    void TestInternetConnection() const;
+    void LogEvent(const char* parameterName, const char* value) const;
     int CountParticipantsWithStatus(int status) const;
     OnlineLobby* Lobby() const;
     Multiplayer* Match() const;
@@ -166,6 +168,7 @@ private:
     // nothing.
     std::shared_ptr<OnlineGame*> mCallbackTarget;
     bool mAuthenticating = false;
+    bool mSilentAttempt = false;
     std::optional<std::string> mInvitationId;
     bool mWaitingRoomUIShowed = false;
     std::string mLastSignInFailure;
