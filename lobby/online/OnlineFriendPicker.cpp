@@ -16,6 +16,7 @@ OnlineFriendPicker::OnlineFriendPicker(UiObject& friendsPanel, const UiTree& tre
       mFriends(FirstChild(panel).Require("Friends"), tree.RequireTemplate(ROW_TEMPLATE)),
       mOnChosen(std::move(onChosen)) {
     tree.RequireTemplate(ROW_TEMPLATE).Require<UiButton>();
+    mFriends.list.Require<UiText>();
     RequireRowParts(tree.RequireTemplate(ROW_TEMPLATE), {"Name", "Status"});
     OnClick(FirstChild(panel), "AddFriendButton", [this] { AddFriend(); });
 }

@@ -14,6 +14,7 @@ OnlineInvitationsInbox::OnlineInvitationsInbox(UiObject& inboxPanel, const UiTre
       mInvitations(FirstChild(panel).Require("Invitations"), tree.RequireTemplate(ROW_TEMPLATE)),
       mOnAccepted(std::move(onAccepted)) {
     tree.RequireTemplate(ROW_TEMPLATE).Require<UiButton>();
+    mInvitations.list.Require<UiText>();
     RequireRowParts(tree.RequireTemplate(ROW_TEMPLATE), {"Text"});
 }
 

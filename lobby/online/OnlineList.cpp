@@ -6,9 +6,7 @@
 namespace gsd {
 
 OnlineList::OnlineList(UiObject& listObject, const UiObject& rowTemplate)
-    : list(listObject), mRowTemplate(rowTemplate) {
-    list.Require<UiText>();
-}
+    : list(listObject), mRowTemplate(rowTemplate) {}
 
 void OnlineList::SetTitle(const std::string& text) { list.Require<UiText>().SetText(text); }
 

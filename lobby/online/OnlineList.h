@@ -9,8 +9,8 @@ namespace gsd {
 
 class UiObject;
 
-// A list of the online panels: its title is the list object's own text, its rows are clones of a
-// template, each named by its place in the list (so `click …/List/0` picks the first).
+// A list of the online panels: its rows are clones of a template, each named by its place in the
+// list (so `click …/List/0` picks the first); its title, where it has one, is the list object's own text.
 class OnlineList {
 public:
     OnlineList(UiObject& list, const UiObject& rowTemplate);

@@ -22,6 +22,7 @@ bool SameParticipants(const std::vector<GameServiceClient::Participant>& a,
 
 OnlineWaitingRoom::OnlineWaitingRoom(UiObject& roomPanel, const UiTree& tree)
     : panel(roomPanel), mParticipants(FirstChild(panel).Require("Participants"), tree.RequireTemplate(ROW_TEMPLATE)) {
+    mParticipants.list.Require<UiText>();
     RequireRowParts(tree.RequireTemplate(ROW_TEMPLATE), {"Name", "Status"});
 }
 
