@@ -31,7 +31,10 @@
 #include "services/Analytics.h"
 #include "shell/AchievementsUI.h"
 #include "shell/ColorPicker.h"
+#include "services/Achievements.h"
 #include "services/Ads.h"
+#include "services/GameServiceFront.h"
+#include "services/Leaderboard.h"
 #include "services/ads/HousePromotions.h"
 #include "shell/EventHandler.h"
 #include "shell/FeedbackUI.h"
@@ -48,6 +51,7 @@
 #include "shell/Toast.h"
 #include "shell/UIController.h"
 #include "transport/bluetooth/Bluetooth.h"
+#include "transport/online/OnlineGame.h"
 #include "transport/wifip2p/WifiP2p.h"
 
 namespace gsd {
@@ -190,6 +194,13 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<AchievementsUI>(ui, tree);
     scene.AddComponent<LeaderboardUI>(ui, tree);
     scene.AddComponent<GameVariantUI>(ui);
+
+    // Online play and the game service's achievements and leaderboards. Without a client class in
+    // the registry at the first frame, online play is not available.
+    scene.AddComponent<OnlineGame>(mPlugins);
+    scene.AddComponent<Achievements>();
+    scene.AddComponent<Leaderboard>();
+    scene.AddComponent<GameServiceFront>();
 }
 
 // The banner and interstitials: the maker's promotions from the feed, or the bundled ones of this game.

@@ -11,7 +11,7 @@ using Account = GameServiceClient::Account;
 using ScorePage = GameServiceClient::ScorePage;
 using AchievementProgress = GameServiceClient::AchievementProgress;
 
-constexpr float PROGRESS_ENTERED = 20.0f;    // the room exists, waiting for the other player
+constexpr float PROGRESS_ENTERED = 20.0f;     // the room exists, waiting for the other player
 constexpr float PROGRESS_CONNECTING = 60.0f;  // both are in, connecting
 
 }  // namespace
@@ -283,8 +283,8 @@ void SimulatedGameServiceCore::LoadFriends(int device, std::uint64_t client,
     if (d->playerId.empty()) return AnswerLocked(device, [done] { done(false, {}); });
     std::vector<GameServiceClient::Friend> friends;
     for (const std::string& id : mRecords.Friends(d->playerId)) {
-        const bool online = std::any_of(mDevices.begin(), mDevices.end(),
-                                        [&id](const Device& other) { return other.playerId == id; });
+        const bool online =
+            std::any_of(mDevices.begin(), mDevices.end(), [&id](const Device& other) { return other.playerId == id; });
         friends.push_back({id, mRecords.DisplayName(id), online});
     }
     AnswerLocked(device, [done, friends] { done(true, friends); });
@@ -372,7 +372,8 @@ void SimulatedGameServiceCore::CreateWithInvitees(int device, std::uint64_t clie
     mRecords.KeepInvitation(inviteeId, invitation);
     for (std::size_t other = 0; other < mDevices.size(); ++other)
         if (mDevices[other].playerId == inviteeId)
-            TellLocked(static_cast<int>(other), [invitation](Listener& l) { l.onInvitationReceived(invitation, false); });
+            TellLocked(static_cast<int>(other),
+                       [invitation](Listener& l) { l.onInvitationReceived(invitation, false); });
 }
 
 void SimulatedGameServiceCore::AcceptInvitation(int device, std::uint64_t client, const std::string& invitationId) {
@@ -436,16 +437,19 @@ void SimulatedGameServiceCore::LeaveRoomLocked(int device, Departure departure) 
         peers.push_back(member.playerId);
         if (!room->connected) continue;
         // After what the leaver sent them.
-        const Clock::time_point after = std::max(AnswerTimeLocked(), StreamLocked(device, *member.device).LastArrival());
+        const Clock::time_point after =
+            std::max(AnswerTimeLocked(), StreamLocked(device, *member.device).LastArrival());
         if (departure != Departure::Dropped)
-            TellLocked(*member.device, [left](Listener& l) { l.onParticipantLeft(left); }, after);
-        TellLocked(*member.device, [id = left.id](Listener& l) { l.onPeersDisconnected({id}); }, after);
+            TellLocked(
+                *member.device, [left](Listener& l) { l.onParticipantLeft(left); }, after);
+        TellLocked(
+            *member.device, [id = left.id](Listener& l) { l.onPeersDisconnected({id}); }, after);
     }
     if (departure == Departure::Dropped && room->connected && !peers.empty())
         TellLocked(device, [peers](Listener& l) { l.onPeersDisconnected(peers); });
     if (departure != Departure::Unheard) TellLocked(device, [](Listener& l) { l.onLeftRoom(); });
-    const bool nobodyLeft = std::none_of(room->members.begin(), room->members.end(),
-                                         [](const Member& m) { return m.device.has_value(); });
+    const bool nobodyLeft =
+        std::none_of(room->members.begin(), room->members.end(), [](const Member& m) { return m.device.has_value(); });
     if (nobodyLeft) DissolveRoomLocked(room->name);
 }
 
@@ -484,7 +488,7 @@ void SimulatedGameServiceCore::SendMessage(int device, std::uint64_t client, boo
 }
 
 std::optional<SimulatedGameServiceCore::Participant> SimulatedGameServiceCore::GetSelf(int device,
-                                                                                        std::uint64_t client) const {
+                                                                                       std::uint64_t client) const {
     std::lock_guard lock(mMutex);
     const Device* d = AttachedLocked(device, client);
     const Room* room = d ? RoomOfLocked(*d) : nullptr;
@@ -532,8 +536,8 @@ void SimulatedGameServiceCore::LeaveRoom(int device, std::uint64_t client) {
 
 // ---- achievements and leaderboards --------------------------------------------------------------
 
-void SimulatedGameServiceCore::IncrementAchievement(int device, std::uint64_t client, const std::string& id,
-                                                    int steps, Completion done) {
+void SimulatedGameServiceCore::IncrementAchievement(int device, std::uint64_t client, const std::string& id, int steps,
+                                                    Completion done) {
     std::lock_guard lock(mMutex);
     Device* d = CallLocked(device, client, "incrementAchievement " + id + " " + std::to_string(steps));
     if (!d) return;
@@ -562,11 +566,11 @@ void SimulatedGameServiceCore::LoadAchievements(int device, std::uint64_t client
     AnswerLocked(device, [done, progress = mRecords.Achievements(d->playerId)] { done(true, progress); });
 }
 
-void SimulatedGameServiceCore::LoadScores(int device, std::uint64_t client, const std::string& leaderboardId,
-                                          int rows, bool playerCentered, std::function<void(ScorePage)> done) {
+void SimulatedGameServiceCore::LoadScores(int device, std::uint64_t client, const std::string& leaderboardId, int rows,
+                                          bool playerCentered, std::function<void(ScorePage)> done) {
     std::lock_guard lock(mMutex);
-    Device* d = CallLocked(device, client,
-                           (playerCentered ? "loadPlayerCenteredScores " : "loadTopScores ") + leaderboardId);
+    Device* d =
+        CallLocked(device, client, (playerCentered ? "loadPlayerCenteredScores " : "loadTopScores ") + leaderboardId);
     if (!d) return;
     ScorePage page;
     if (!d->playerId.empty() && !mFailing[SimulatedGameServiceRequest::LoadScores])

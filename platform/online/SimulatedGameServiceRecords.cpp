@@ -14,10 +14,10 @@ struct AchievementDefinition {
 };
 
 constexpr std::array<AchievementDefinition, 5> ACHIEVEMENTS = {{{"achievement_destroyer", 100},
-                                                                  {"achievement_recon", 1},
-                                                                  {"achievement_no_hesitations", 1},
-                                                                  {"achievement_admiral", 1},
-                                                                  {"achievement_admiral_of_the_fleet", 10}}};
+                                                                {"achievement_recon", 1},
+                                                                {"achievement_no_hesitations", 1},
+                                                                {"achievement_admiral", 1},
+                                                                {"achievement_admiral_of_the_fleet", 10}}};
 
 constexpr std::array<const char*, 2> LEADERBOARDS = {"leaderboard_singleplayer", "leaderboard_multiplayer"};
 
@@ -144,8 +144,9 @@ std::vector<GameServiceClient::Score> SimulatedGameServiceRecords::Ranked(const 
     const auto board = mLeaderboards.find(leaderboardId);
     if (board == mLeaderboards.end()) return scores;
     for (const auto& [playerId, value] : board->second) scores.push_back({0, playerId, DisplayName(playerId), value});
-    std::stable_sort(scores.begin(), scores.end(),
-                     [](const GameServiceClient::Score& a, const GameServiceClient::Score& b) { return a.value > b.value; });
+    std::stable_sort(
+        scores.begin(), scores.end(),
+        [](const GameServiceClient::Score& a, const GameServiceClient::Score& b) { return a.value > b.value; });
     for (std::size_t i = 0; i < scores.size(); ++i) scores[i].rank = static_cast<std::int64_t>(i) + 1;
     return scores;
 }
@@ -167,7 +168,8 @@ GameServiceClient::ScorePage SimulatedGameServiceRecords::PlayerCenteredScores(c
     if (own == scores.end()) return {true, {}};
     const auto ownIndex = static_cast<std::ptrdiff_t>(own - scores.begin());
     const auto count = static_cast<std::ptrdiff_t>(scores.size());
-    const std::ptrdiff_t first = std::clamp<std::ptrdiff_t>(ownIndex - (rows - 1) / 2, 0, std::max<std::ptrdiff_t>(0, count - rows));
+    const std::ptrdiff_t first =
+        std::clamp<std::ptrdiff_t>(ownIndex - (rows - 1) / 2, 0, std::max<std::ptrdiff_t>(0, count - rows));
     const std::ptrdiff_t last = std::min<std::ptrdiff_t>(count, first + rows);
     return {true, {scores.begin() + first, scores.begin() + last}};
 }

@@ -71,7 +71,7 @@ private:
     std::vector<GameServiceClient::Score> Ranked(const std::string& leaderboardId) const;
 
     std::string mDomain;
-    std::map<std::string, Account> mAccounts;                               // by player id
+    std::map<std::string, Account> mAccounts;                                  // by player id
     std::map<std::string, std::map<std::string, std::int64_t>> mLeaderboards;  // board -> player -> value
 };
 

@@ -112,17 +112,20 @@ void OnlineGame::Awake() {
     scene.RegisterInstance<MatchTransportFor<Technology::Online>>(this);
     scene.RegisterInstance<OnlineRoomStatus>(this);
     mCallbackTarget = std::make_shared<OnlineGame*>(this);
-    PluginCreation<GameServiceClient> created = mRegistry.Create<GameServiceClient>(GameServiceClient::CLASS_NAME);
-    if (!created.plugin) {
-        scene.Log().Write(LogType::Log, std::string(NOT_AVAILABLE_TEXT) + ": " + created.error);
-        return;
-    }
-    mClient = std::move(created.plugin);
-    mClient->setListener(std::make_shared<ClientListener>(Hand()));
-    scene.RegisterInstance<GameServiceClient>(mClient.get());
 }
 
+// The client is made at the first frame, so that whoever builds the scene can still register the
+// client class (the XMPP client from the settings, a simulator in tests).
 void OnlineGame::Start() {
+    Scene& scene = GetScene();
+    PluginCreation<GameServiceClient> created = mRegistry.Create<GameServiceClient>(GameServiceClient::CLASS_NAME);
+    if (created.plugin) {
+        mClient = std::move(created.plugin);
+        mClient->setListener(std::make_shared<ClientListener>(Hand()));
+        scene.RegisterInstance<GameServiceClient>(mClient.get());
+    } else {
+        scene.Log().Write(LogType::Log, std::string(NOT_AVAILABLE_TEXT) + ": " + created.error);
+    }
     mWaitingRoomUIShowed = false;
     if (Prefs::Load(GOOGLE_PLUS_AUTO_SIGN_IN, 0) == 1) Authenticate(true);
 }
@@ -279,9 +282,8 @@ void OnlineGame::LoadFriends(std::function<void(bool success, std::vector<Friend
 
 void OnlineGame::AddFriend(const std::string& playerId, Completion done) {
     if (!mClient) return Hand()([done](OnlineGame&) { done(false); });
-    mClient->addFriend(playerId, [hand = Hand(), done](bool success) {
-        hand([done, success](OnlineGame&) { done(success); });
-    });
+    mClient->addFriend(playerId,
+                       [hand = Hand(), done](bool success) { hand([done, success](OnlineGame&) { done(success); }); });
 }
 
 void OnlineGame::LoadInvitations(std::function<void(bool success, std::vector<Invitation> invitations)> done) {
@@ -465,8 +467,12 @@ int OnlineGame::CountParticipantsWithStatus(int status) const {
                                           [status](const Participant& p) { return p.status == status; }));
 }
 
-int OnlineGame::InvitedParticipantsCount() const { return CountParticipantsWithStatus(GameServiceClient::STATUS_INVITED); }
-int OnlineGame::JoinedParticipantsCount() const { return CountParticipantsWithStatus(GameServiceClient::STATUS_JOINED); }
+int OnlineGame::InvitedParticipantsCount() const {
+    return CountParticipantsWithStatus(GameServiceClient::STATUS_INVITED);
+}
+int OnlineGame::JoinedParticipantsCount() const {
+    return CountParticipantsWithStatus(GameServiceClient::STATUS_JOINED);
+}
 int OnlineGame::DeclinedParticipantsCount() const {
     return CountParticipantsWithStatus(GameServiceClient::STATUS_DECLINED);
 }
