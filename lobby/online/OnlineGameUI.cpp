@@ -294,6 +294,8 @@ void OnlineGameUI::ShowInvitationsInbox() {
 
 void OnlineGameUI::AcceptInvitation(const std::string& invitationId) {
     mInbox.Hide();
+    // A dialog still asking about an invitation has its answer now: the player chose this room.
+    if (auto* dialog = GetScene().Find<OnlineGameInvitationUI>()) dialog->panel.SetActive(false);
     ShowInfoText(PREPARING_MATCH);
     if (OnlineGame* online = Service()) online->AcceptInvitation(invitationId);
 }
