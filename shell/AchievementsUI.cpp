@@ -25,7 +25,7 @@ constexpr std::array<Known, 5> kKnown{{
     {setting::ACHIEVEMENT_DESTROYER, "Destroyer", "Sink enemy ships"},
     {setting::ACHIEVEMENT_RECON, "Recon", "Sink a ship in the first 30 seconds of a match"},
     {setting::ACHIEVEMENT_NO_HESITATIONS, "No hesitations", "Win a match in less than 2 minutes"},
-    {setting::ACHIEVEMENT_ADMIRAL, "Admiral", "End a match with more than 50% of your shots on target"},
+    {setting::ACHIEVEMENT_ADMIRAL, "Admiral", "End a match with over half your shots on target"},
     {setting::ACHIEVEMENT_ADMIRAL_OF_THE_FLEET, "Admiral of the fleet", "Win matches"},
 }};
 

@@ -41,7 +41,7 @@ OnlineGameUI::OnlineGameUI(UiObject& sceneObject, const UiTree& tree)
       mClientInfoPanel(panel.Require("ClientInfoPanel")),
       mQuickGameVariantsPanel(panel.Require("QuickGameVariantsPanel")),
       mMiddleOffsetMin(mMiddlePanel.RectTransform().OffsetMin()),
-      mBottomOffsetMin(mBottomPanel.RectTransform().OffsetMin()),
+      mBottomPosition(mBottomPanel.RectTransform().anchoredPosition),
       mSignIn(panel.Require(OnlineSignInPanel::PANEL)),
       mFriendPicker(panel.Require(OnlineFriendPicker::PANEL), tree,
                     [this](const std::string& playerId) { InviteFriend(playerId); }),
@@ -193,7 +193,11 @@ void OnlineGameUI::InitOffsetPosition() {
     if (ads && navigator && ads->IsBannerVisible() && navigator->canvasScaler() > 0.0f)
         lift = static_cast<float>(ads->BannerHeight()) / navigator->canvasScaler();
     mMiddlePanel.RectTransform().SetOffsetMin({mMiddleOffsetMin.x, mMiddleOffsetMin.y + lift});
-    mBottomPanel.RectTransform().SetOffsetMin({mBottomOffsetMin.x, mBottomOffsetMin.y + lift});
+    // The bottom row moves up whole: shrunk instead, its buttons would reach into a tall banner.
+    mBottomPanel.RectTransform().anchoredPosition = {mBottomPosition.x, mBottomPosition.y + lift};
+    // Our dialogs centre in the height above the banner.
+    for (UiObject* own : {&mSignIn.panel, &mFriendPicker.panel, &mInbox.panel, &mWaitingRoom.panel})
+        own->RectTransform().SetOffsetMin({0.0f, lift});
 }
 
 // --- buttons
@@ -376,6 +380,8 @@ void OnlineGameUI::HideClientPanel(bool deferred) {
 // --- events
 
 void OnlineGameUI::HandleScreenOrientationChanged(ScreenUtil::Orientation) {
+    // The banner's height in canvas units changes with the canvas scale.
+    InitOffsetPosition();
     if (IsShown()) InitQuickGameVariants();
 }
 

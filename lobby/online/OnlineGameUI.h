@@ -73,7 +73,7 @@ public:
     bool isConnectingPanelActive() const;
     bool isInfoPanelActive() const;
     bool isMenuShown() const;
-    // Lifts the middle and bottom groups of the menu above the banner.
+    // Lifts the middle and bottom groups of the menu, and our dialogs, above the banner.
     void InitOffsetPosition();
 
     // --- the buttons
@@ -136,7 +136,7 @@ private:
     UiObject& mClientInfoPanel;
     UiObject& mQuickGameVariantsPanel;
     Vector2 mMiddleOffsetMin;
-    Vector2 mBottomOffsetMin;
+    Vector2 mBottomPosition;
     OnlineSignInPanel mSignIn;
     OnlineFriendPicker mFriendPicker;
     OnlineInvitationsInbox mInbox;

@@ -70,6 +70,7 @@ public:
     }
 
     Scene& GetScene() { return mGame.GetScene(); }
+    GameScene& GetGame() { return mGame; }
     PluginRegistry& Plugins() { return mGame.Plugins(); }
     template <class Code>
     void Do(Code code) {
