@@ -112,6 +112,9 @@ void OnlineGameUI::WireButtons() {
 
 void OnlineGameUI::Show() {
     Scene& scene = GetScene();
+    const Multiplayer* match = scene.Find<Multiplayer>();
+    // A match left over that runs is left now; its leaving starts a frame later.
+    const bool leftOver = match && match->MyParticipant() && match->state != State::StandBy;
     PrepareLobbyShow(scene, SCRIPT, Technology::Online);
     HideConnectingAnimation();
     HideInfoText();
@@ -122,14 +125,13 @@ void OnlineGameUI::Show() {
     SetMenuOptionsVisibility(available && online->Authenticated());
     InitOffsetPosition();
     if (auto* navigator = scene.Find<PanelNavigator>()) navigator->ShowPanel(panel);
-    const Multiplayer* match = scene.Find<Multiplayer>();
     if (!available) {
         HideMenu();
         ShowInfoText(OnlineGame::NOT_AVAILABLE_TEXT);
     } else if (online->Authenticating()) {
         HideMenu();
         ShowInfoText(SIGNING_IN);
-    } else if (match && match->state == State::LeavingMatch) {
+    } else if (leftOver || (match && match->state == State::LeavingMatch)) {
         HideMenu();
         ShowInfoText(LEAVING_PREVIOUS_GAME);
     } else {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/GameController.h"
+#include "platform/ui/UiLayoutComponents.h"
+#include "services/Ads.h"
 #include "lobby/online/OnlineGameInvitationUI.h"
 #include "platform/online/GameServiceClient.h"
 #include "platform/ui/UiObject.h"
@@ -172,6 +174,104 @@ TEST_F(OnlineLobbyTest, TheConnectingDotsFillAndEmptyOneByOneAndStopOnceThePanel
     EXPECT_EQ(Dots(device), "1000");
     device.Step(static_cast<float>(OnlineGameUI::DOTS_STEP_SECONDS));
     EXPECT_EQ(Dots(device), "1100");
+}
+
+// A match that was not cleared is reported and taken down: one that runs is left (the screen says so
+// until it is), one standing by is cleared at once.
+TEST_F(OnlineLobbyTest, OpeningTheScreenOverAMatchNotClearedReportsItAndTakesItDown) {
+    using State = MultiplayerMatch::State;
+    const struct {
+        State state;
+        bool left;  // else cleared at once
+    } cases[] = {{State::Connected, true}, {State::StandBy, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToString(c.state));
+        LobbyDevice& device = devices.Add("ann");
+        device.Do([&] {
+            device.Match().CreateMyParticipant("ann@gsd.test", "ann");
+            device.Match().state = c.state;
+            device.Screen().Show();
+        });
+        ASSERT_FALSE(device.errors.reports.empty());
+        EXPECT_EQ(device.errors.reports.back().script, "OnlineGameUI");
+        EXPECT_EQ(device.errors.reports.back().message, "previous-game-not-cleared");
+        EXPECT_FALSE(device.errors.reports.back().toast);
+        EXPECT_EQ(Info(device), c.left ? OnlineGameUI::LEAVING_PREVIOUS_GAME : "");
+        EXPECT_TRUE(devices.WaitUntil([&] {
+            return device.Match().state == State::StandBy && !device.Match().MyParticipant() && Top(device) == "MenuPanel";
+        }));
+    }
+}
+
+TEST_F(OnlineLobbyTest, TheBackKeyOnTheOnlineScreenClosesWhatIsOnTopFirst) {
+    using State = MultiplayerMatch::State;
+    const struct {
+        const char* name;
+        std::function<void(LobbyDevice&)> prepare;
+        std::function<void(LobbyDevice&)> check;
+    } cases[] = {
+        {"variants over the client info",
+         [](LobbyDevice& d) {
+             d.Screen().ShowClientInfoPanel();
+             d.Screen().ShowQuickGameVariantsPanel();
+         },
+         [](LobbyDevice& d) {
+             EXPECT_FALSE(d.Screen().isQuickGameVariantsPanelActive());
+             EXPECT_TRUE(d.Screen().isClientInfoPanelActive());
+         }},
+        {"client info",
+         [](LobbyDevice& d) { d.Screen().ShowClientInfoPanel(); },
+         [](LobbyDevice& d) {
+             EXPECT_TRUE(d.GetScene().GetUi().Require("UI/Canvas/QuitToMainMenuPanel").ActiveSelf());
+         }},
+        {"connecting while the room is set up",
+         [](LobbyDevice& d) {
+             d.Match().state = State::MatchSetup;
+             d.Screen().ShowConnectingAnimation();
+         },
+         [](LobbyDevice& d) { EXPECT_EQ(d.Match().state, State::LeavingMatch); }},
+        {"info line while the room is set up",
+         [](LobbyDevice& d) {
+             d.Match().state = State::MatchSetup;
+             d.Screen().ShowInfoText(OnlineGameUI::PREPARING_MATCH);
+         },
+         [](LobbyDevice& d) { EXPECT_EQ(d.Match().state, State::LeavingMatch); }},
+        {"info line standing by", [](LobbyDevice& d) { d.Screen().ShowInfoText(OnlineGameUI::LOADING); },
+         [](LobbyDevice& d) { EXPECT_EQ(d.ActivePanel(), "MainMenuPanel"); }},
+        {"menu", [](LobbyDevice&) {}, [](LobbyDevice& d) { EXPECT_EQ(d.ActivePanel(), "MainMenuPanel"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LobbyDevice& device = devices.Add("ann");
+        device.Expect("click MainMenuPanel/Menu/Multiplayer/OnlineGameButton");
+        device.Do([&] { c.prepare(device); });
+        device.Expect("key back");
+        device.Do([&] { c.check(device); });
+    }
+}
+
+TEST_F(OnlineLobbyTest, TheMenuKeepsClearOfTheBannerAndTheVariantsFollowTheOrientation) {
+    LobbyDevice& device = SignedIn("ann");
+    const UiObject& middle = device.Screen().panel.Require("MenuPanel/MiddlePanel");
+    const UiObject& bottom = device.Screen().panel.Require("MenuPanel/BottomPanel");
+    auto& ads = device.Get<Ads>();
+    ASSERT_TRUE(ads.IsBannerVisible());
+    const float lift = static_cast<float>(ads.BannerHeight()) / device.Get<UIController>().canvasScaler();
+    const float middleBottom = middle.RectTransform().OffsetMin().y;
+    const float bottomY = bottom.RectTransform().anchoredPosition.y;
+    device.Do([&] { ads.HideBanner(); });
+    EXPECT_FLOAT_EQ(middleBottom - middle.RectTransform().OffsetMin().y, lift);
+    EXPECT_FLOAT_EQ(bottomY - bottom.RectTransform().anchoredPosition.y, lift);
+
+    // A second variant, as a scene may offer.
+    UiObject& variantList = device.Screen().panel.Require("QuickGameVariantsPanel/Variants");
+    Clone(variantList.Child(0), variantList);
+    const auto& grid = variantList.Require<UiGridLayoutGroup>();
+    const int variants = 2;
+    device.Expect("resize 1280 720");
+    ASSERT_TRUE(devices.WaitUntil([&] { return grid.columns == variants; })) << "one row in landscape";
+    device.Expect("resize 720 1280");
+    ASSERT_TRUE(devices.WaitUntil([&] { return grid.columns == 1; })) << "one column in portrait";
 }
 
 }  // namespace
