@@ -6,7 +6,9 @@
 
 #include "core/GameController.h"
 #include "platform/ui/UiLayoutComponents.h"
+#include "platform/ui/UiSelectables.h"
 #include "services/Ads.h"
+#include "shell/MainMenuUI.h"
 #include "lobby/online/OnlineGameInvitationUI.h"
 #include "platform/online/GameServiceClient.h"
 #include "platform/ui/UiObject.h"
@@ -174,6 +176,32 @@ TEST_F(OnlineLobbyTest, TheConnectingDotsFillAndEmptyOneByOneAndStopOnceThePanel
     EXPECT_EQ(Dots(device), "1000");
     device.Step(static_cast<float>(OnlineGameUI::DOTS_STEP_SECONDS));
     EXPECT_EQ(Dots(device), "1100");
+}
+
+TEST_F(OnlineLobbyTest, SigningInFromTheMenuShowsItBusyThenHidesTheButtonAndSaysSignedInOnce) {
+    LobbyDevice& device = devices.Add("ann");
+    devices.Service().RegisterAccount("ann", "pw-ann");
+    devices.Service().StoreAccount(devices.Id(device), {"gsd.test", "ann", "pw-ann"});
+    UiObject& button = device.GetScene().GetUi().Require("UI/Canvas/MainMenuPanel/Top/SignInButton");
+    device.Do([&] { device.Get<MainMenuUI>().OnlineGameSignIn(); });
+    EXPECT_TRUE(button.Require("SigningImage").ActiveSelf());
+    EXPECT_FALSE(button.Require("Image").ActiveSelf());
+    EXPECT_FALSE(button.Require<UiButton>().Interactable());
+    ASSERT_TRUE(devices.WaitUntil([&] { return device.Online().Authenticated(); }));
+    devices.Frames(2);
+    EXPECT_FALSE(button.ActiveSelf());
+    device.Expect("click MainMenuPanel/Menu/Statistics");
+    device.Expect("key back");
+    devices.Frames(300);
+    EXPECT_EQ(std::count(device.toasts.begin(), device.toasts.end(), "Signed in"), 1);
+
+    // Signed out on the online screen, the menu offers signing in again.
+    device.Expect("click MainMenuPanel/Menu/Multiplayer/OnlineGameButton");
+    device.Expect("click OnlineGamePanel/MenuPanel/SignOutButton");
+    EXPECT_EQ(Menu(device), kSignedOutMenu);
+    device.Expect("key back");
+    EXPECT_TRUE(button.ActiveInHierarchy());
+    EXPECT_TRUE(button.Require<UiButton>().Interactable());
 }
 
 // A match that was not cleared is reported and taken down: one that runs is left (the screen says so
