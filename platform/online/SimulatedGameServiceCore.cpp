@@ -98,6 +98,7 @@ std::uint64_t SimulatedGameServiceCore::Attach(int device) {
     }
     d.client = mNextToken++;
     ++d.epoch;
+    d.listenerCleared = false;
     return d.client;
 }
 
@@ -133,7 +134,7 @@ void SimulatedGameServiceCore::ScheduleForDeviceLocked(int device, Clock::time_p
         {
             std::lock_guard lock(mMutex);
             const Device& target = mDevices[static_cast<std::size_t>(device)];
-            if (mShutDown || target.client != client || target.epoch != epoch) return;
+            if (mShutDown || target.client != client || target.epoch != epoch || target.listenerCleared) return;
             listener = target.listener;
         }
         run(listener.get());
@@ -183,6 +184,7 @@ void SimulatedGameServiceCore::SetListener(int device, std::uint64_t client, std
         Device* d = AttachedLocked(device, client);
         if (!d) return;
         if (!listener) ++d->epoch;  // nothing scheduled before reaches a later listener
+        d->listenerCleared = !listener;
         released = std::exchange(d->listener, std::move(listener));
     }
     if (!released) return;
@@ -453,7 +455,7 @@ void SimulatedGameServiceCore::LeaveRoomLocked(int device, Departure departure) 
     if (nobodyLeft) DissolveRoomLocked(room->name);
 }
 
-void SimulatedGameServiceCore::DissolveRoomLocked(const std::string& name) {
+void SimulatedGameServiceCore::DissolveRoomLocked(std::string name) {
     const auto room = mRooms.find(name);
     if (room == mRooms.end()) return;
     for (const Member& member : room->second.members)

@@ -121,7 +121,8 @@ private:
         std::uint64_t client = 0;  // token of the attached client, 0 when none
         std::uint64_t epoch = 0;   // moves on when the listener is cleared
         std::shared_ptr<Listener> listener;
-        std::string playerId;  // signed in as; empty when signed out
+        bool listenerCleared = false;  // by setListener(nullptr): not even completions run
+        std::string playerId;          // signed in as; empty when signed out
         std::optional<std::string> room;
         std::vector<std::string> calls;
         Clock::time_point lastScheduled{};  // what it hears keeps the order it was scheduled in
@@ -151,7 +152,7 @@ private:
     // Peers hear of it after what it sent them.
     void LeaveRoomLocked(int device, Departure departure);
     void GoOfflineLocked(int device, Departure departure);
-    void DissolveRoomLocked(const std::string& room);
+    void DissolveRoomLocked(std::string room);  // a copy of the name: the room takes its own along
     void ConnectRoomLocked(Room& room);
     Participant ParticipantOf(const Member& member) const { return {member.playerId, member.name, member.status}; }
     FaultInjector& StreamLocked(int from, int to);

@@ -110,7 +110,6 @@ void OnlineGame::Awake() {
     scene.RegisterInstance(this);
     scene.RegisterInstance<MessageTransportFor<Technology::Online>>(this);
     scene.RegisterInstance<MatchTransportFor<Technology::Online>>(this);
-    scene.RegisterInstance<OnlineRoomStatus>(this);
     mCallbackTarget = std::make_shared<OnlineGame*>(this);
 }
 
@@ -123,6 +122,7 @@ void OnlineGame::Start() {
         mClient = std::move(created.plugin);
         mClient->setListener(std::make_shared<ClientListener>(Hand()));
         scene.RegisterInstance<GameServiceClient>(mClient.get());
+        scene.RegisterInstance<OnlineRoomStatus>(this);  // the status report tells of the room only with a client
     } else {
         scene.Log().Write(LogType::Log, std::string(NOT_AVAILABLE_TEXT) + ": " + created.error);
     }

@@ -27,10 +27,11 @@ class OnlineLobby;
 // One per scene (device); every callback of the client is handed to this scene's frame thread in
 // arrival order and handled there, and so is every completion passed to the Load/Add operations.
 //
-// Registered in its scene as itself, as the online message transport, the online match transport,
-// the room status, and (while it has one) its client as GameServiceClient for the achievements and
-// the leaderboard. Without a client plugin in the registry it is not available: every operation
-// that needs the service does nothing but say so ("Online play is not available").
+// Registered in its scene as itself, as the online message transport and the online match
+// transport; once it has made its client (at the first frame), also as the room status and its
+// client as GameServiceClient for the achievements and the leaderboard. Without a client plugin in
+// the registry it is not available: every operation that needs the service does nothing but say so
+// ("Online play is not available").
 class OnlineGame : public Component,
                    public MessageTransportFor<MultiplayerMatch::Technology::Online>,
                    public MatchTransportFor<MultiplayerMatch::Technology::Online>,
