@@ -42,8 +42,8 @@ class ConnectivityProbe {
 public:
     virtual ~ConnectivityProbe() = default;
     virtual void TestInternetConnection(bool showInfoIfNoConnection) = 0;
-    // What the last probe found.
-    virtual bool isInternetConnection() const = 0;
+    // Whether the last probe found a connection; false before any did.
+    virtual bool isInternetConnection() const { return false; }
 };
 
 // The game service's achievements and leaderboard screens. `back` is where their back key leads;
