@@ -264,6 +264,17 @@ TEST_F(OnlineLobbyTest, TheBackKeyOnTheOnlineScreenClosesWhatIsOnTopFirst) {
              d.Screen().ShowInfoText(OnlineGameUI::PREPARING_MATCH);
          },
          [](LobbyDevice& d) { EXPECT_EQ(d.Match().state, State::LeavingMatch); }},
+        {"friend picker while the room is set up",
+         [](LobbyDevice& d) {
+             d.Match().state = State::MatchSetup;
+             d.Screen().ShowFriendPicker();
+         },
+         [](LobbyDevice& d) {
+             EXPECT_NE(d.Screen().TopPanel(), "FriendsPanel");
+             EXPECT_EQ(d.Match().state, State::LeavingMatch);
+         }},
+        {"inbox standing by", [](LobbyDevice& d) { d.Screen().ShowInvitationsInbox(); },
+         [](LobbyDevice& d) { EXPECT_EQ(d.Screen().TopPanel(), "MenuPanel"); }},
         {"info line standing by", [](LobbyDevice& d) { d.Screen().ShowInfoText(OnlineGameUI::LOADING); },
          [](LobbyDevice& d) { EXPECT_EQ(d.ActivePanel(), "MainMenuPanel"); }},
         {"menu", [](LobbyDevice&) {}, [](LobbyDevice& d) { EXPECT_EQ(d.ActivePanel(), "MainMenuPanel"); }},
