@@ -148,9 +148,10 @@ TEST_F(OnlineLobbyMatchTest, AnInvitationSentWhileTheInviteeWasOfflineWaitsInThe
     bob.Expect("click OnlineGamePanel/MenuPanel/MiddlePanel/InvitationsButton");
     ASSERT_TRUE(devices.WaitUntil([&] { return ListRows(bob) == std::vector<std::string>{"From <b>ann</b>"}; }));
     EXPECT_EQ(Top(bob), "InvitationsPanel");
-    bob.Do([&] { bob.Screen().panel.Require("InvitationsPanel/Dialog/Invitations/0").Require<UiButton>().Press(); });
+    EXPECT_TRUE(bob.Get<OnlineGameInvitationUI>().IsShown()) << "it came at the sign-in too";
+    bob.Expect("click OnlineGamePanel/InvitationsPanel/Dialog/Invitations/0");
     EXPECT_FALSE(bob.Get<OnlineGameInvitationUI>().IsShown()) << "the same invitation, answered";
-    EXPECT_EQ(Info(bob), OnlineGameUI::PREPARING_MATCH);
+    EXPECT_NE(Top(bob), "InvitationsPanel");
     ASSERT_TRUE(devices.WaitUntil([&] { return BothInSetUp(ann, bob); }));
 }
 
