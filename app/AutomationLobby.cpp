@@ -9,10 +9,10 @@
 #include "platform/engine/Scene.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiObject.h"
-#include "shell/PanelLookup.h"
 #include "shell/AchievementsUI.h"
 #include "shell/GameVariantUI.h"
 #include "shell/LeaderboardUI.h"
+#include "shell/PanelLookup.h"
 #include "transport/online/OnlineGame.h"
 
 namespace gsd {

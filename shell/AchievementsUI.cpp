@@ -82,7 +82,8 @@ void AchievementsUI::Fill(bool success, std::vector<GameServiceClient::Achieveme
     if (!success) return mInfo.SetText(LOAD_FAILED);
     std::stable_sort(achievements.begin(), achievements.end(),
                      [](const auto& a, const auto& b) { return Order(a.id) < Order(b.id); });
-    const auto unlocked = std::count_if(achievements.begin(), achievements.end(), [](const auto& a) { return a.unlocked; });
+    const auto unlocked =
+        std::count_if(achievements.begin(), achievements.end(), [](const auto& a) { return a.unlocked; });
     mInfo.SetText(std::to_string(unlocked) + " of " + std::to_string(achievements.size()) + " unlocked");
     for (const GameServiceClient::AchievementProgress& achievement : achievements) AddRow(achievement);
 }
@@ -94,7 +95,7 @@ void AchievementsUI::AddRow(const GameServiceClient::AchievementProgress& achiev
     row.Require("Name").Require<UiText>().SetText(Title(achievement.id));
     row.Require("Description").Require<UiText>().SetText(Description(achievement.id));
     row.Require("Bar/Fill").RectTransform().anchorMax.x = static_cast<float>(steps) / static_cast<float>(total);
-    const std::string progress = total > 1                ? std::to_string(steps) + " / " + std::to_string(total)
+    const std::string progress = total > 1              ? std::to_string(steps) + " / " + std::to_string(total)
                                  : achievement.unlocked ? "Unlocked"
                                                         : "Locked";
     row.Require("Progress").Require<UiText>().SetText(progress);

@@ -11,9 +11,9 @@ namespace gsd {
 
 namespace {
 
-constexpr UiColor kChosenFrame{0.890196f, 0.725490f, 0.309804f, 1.0f};  // #E3B94F
-constexpr UiColor kOtherFrame{0.560784f, 0.701961f, 0.819608f, 1.0f};   // #8FB3D1
-constexpr UiColor kOwnRow{0.113725f, 0.352941f, 0.501961f, 0.95f};     // #1D5A80F2
+constexpr UiColor kChosenFrame{0.890196f, 0.725490f, 0.309804f, 1.0f};    // #E3B94F
+constexpr UiColor kOtherFrame{0.560784f, 0.701961f, 0.819608f, 1.0f};     // #8FB3D1
+constexpr UiColor kOwnRow{0.113725f, 0.352941f, 0.501961f, 0.95f};        // #1D5A80F2
 constexpr UiColor kOtherRow{0.050980f, 0.129412f, 0.219608f, 0.784314f};  // #0D2138C8
 
 }  // namespace

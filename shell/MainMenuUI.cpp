@@ -106,8 +106,8 @@ void MainMenuUI::OnEnable() {
         InitPositions();
     });
     mBannerSubscription = events.onAdBannerVisibilityChanged.Subscribe([this](bool) { InitPositions(); });
-    mConnectionSubscription =
-        events.onPlayServicesConnectionChanged.Subscribe([this](bool connected) { InitPlayServicesButtons(connected); });
+    mConnectionSubscription = events.onPlayServicesConnectionChanged.Subscribe(
+        [this](bool connected) { InitPlayServicesButtons(connected); });
 }
 
 void MainMenuUI::OnDisable() {

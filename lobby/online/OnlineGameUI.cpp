@@ -71,8 +71,8 @@ void OnlineGameUI::OnEnable() {
     EventHandler& events = EventHandler::Of(GetScene());
     mOrientationSubscription = events.onScreenOrientationChanged.Subscribe(
         [this](ScreenUtil::Orientation orientation) { HandleScreenOrientationChanged(orientation); });
-    mBannerSubscription =
-        events.onAdBannerVisibilityChanged.Subscribe([this](bool visible) { HandleAdsBannerVisibilityChanged(visible); });
+    mBannerSubscription = events.onAdBannerVisibilityChanged.Subscribe(
+        [this](bool visible) { HandleAdsBannerVisibilityChanged(visible); });
     mConnectionSubscription = events.onPlayServicesConnectionChanged.Subscribe(
         [this](bool connected) { HandlePlayServicesConnectionChanged(connected); });
 }
@@ -435,9 +435,9 @@ std::vector<std::string> OnlineGameUI::ShownMenuOptions() const {
 
 std::string OnlineGameUI::TopPanel() const {
     if (!IsShown()) return "";
-    for (const UiObject* part : {&mSignIn.panel, &mFriendPicker.panel, &mInbox.panel, &mWaitingRoom.panel,
-                                 &mQuickGameVariantsPanel, &mClientInfoPanel, &mConnectingPanel, &mInfoPanel,
-                                 &mMenuPanel}) {
+    for (const UiObject* part :
+         {&mSignIn.panel, &mFriendPicker.panel, &mInbox.panel, &mWaitingRoom.panel, &mQuickGameVariantsPanel,
+          &mClientInfoPanel, &mConnectingPanel, &mInfoPanel, &mMenuPanel}) {
         if (part->ActiveInHierarchy()) return part->Name();
     }
     return "";

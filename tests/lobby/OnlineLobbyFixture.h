@@ -25,8 +25,7 @@ public:
 
     // A device with the service's client class registered before its first frame.
     LobbyDevice& Add(const std::string& name) {
-        mDevices.push_back(
-            std::make_unique<LobbyDevice>(name, 70 + mDevices.size(), [this](float dt) { Frame(dt); }));
+        mDevices.push_back(std::make_unique<LobbyDevice>(name, 70 + mDevices.size(), [this](float dt) { Frame(dt); }));
         LobbyDevice& device = *mDevices.back();
         mIds.push_back(mService.AddDevice(device.Plugins()));
         Frame();
@@ -34,8 +33,7 @@ public:
     }
     // A device of a build without any game service client.
     LobbyDevice& AddWithoutService(const std::string& name) {
-        mDevices.push_back(
-            std::make_unique<LobbyDevice>(name, 70 + mDevices.size(), [this](float dt) { Frame(dt); }));
+        mDevices.push_back(std::make_unique<LobbyDevice>(name, 70 + mDevices.size(), [this](float dt) { Frame(dt); }));
         mIds.push_back(-1);
         Frame();
         return *mDevices.back();

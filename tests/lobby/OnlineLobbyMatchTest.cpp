@@ -49,7 +49,8 @@ protected:
     // The inviter adds the invitee as a friend on the friend picker and invites them.
     void InviteThroughThePicker(LobbyDevice& inviter, const std::string& invitee) {
         OpenThePicker(inviter);
-        ASSERT_TRUE(devices.WaitUntil([&] { return inviter.Screen().ShownList()->Title() == OnlineFriendPicker::NO_FRIENDS; }));
+        ASSERT_TRUE(
+            devices.WaitUntil([&] { return inviter.Screen().ShownList()->Title() == OnlineFriendPicker::NO_FRIENDS; }));
         inviter.Expect("type OnlineGamePanel/FriendsPanel/Dialog/FriendIdInputField " + Id(invitee));
         inviter.Expect("click OnlineGamePanel/FriendsPanel/Dialog/AddFriendButton");
         ChooseTheOnlyFriend(inviter, invitee);
@@ -63,7 +64,8 @@ protected:
         EXPECT_EQ(ListRows(inviter)[0].rfind(invitee + " ", 0), 0u) << ListRows(inviter)[0];
         inviter.Expect("click OnlineGamePanel/FriendsPanel/Dialog/Friends/0");
         EXPECT_NE(Top(inviter), "FriendsPanel");
-        EXPECT_TRUE(Info(inviter) == OnlineGameUI::PREPARING_MATCH || Top(inviter) == "WaitingRoomPanel") << Top(inviter);
+        EXPECT_TRUE(Info(inviter) == OnlineGameUI::PREPARING_MATCH || Top(inviter) == "WaitingRoomPanel")
+            << Top(inviter);
     }
 
     OnlineDevices devices;
@@ -172,7 +174,8 @@ TEST_F(OnlineLobbyMatchTest, TheAchievementsAndLeaderboardScreensShowWhatTheServ
     EXPECT_EQ(ann.ActivePanel(), "AchievementsPanel");
     ASSERT_TRUE(devices.WaitUntil([&] { return ann.Get<AchievementsUI>().InfoText() == "1 of 5 unlocked"; }));
     const std::string achievements = ann.Run("state");
-    EXPECT_TRUE(Has(achievements, "{\"name\":\"Destroyer\",\"progress\":\"3 / 100\",\"unlocked\":false}")) << achievements;
+    EXPECT_TRUE(Has(achievements, "{\"name\":\"Destroyer\",\"progress\":\"3 / 100\",\"unlocked\":false}"))
+        << achievements;
     EXPECT_TRUE(Has(achievements, "{\"name\":\"Recon\",\"progress\":\"Unlocked\",\"unlocked\":true}")) << achievements;
     ann.Expect("key back");
     EXPECT_EQ(ann.ActivePanel(), "OnlineGamePanel") << "back where it was opened";
@@ -183,8 +186,9 @@ TEST_F(OnlineLobbyMatchTest, TheAchievementsAndLeaderboardScreensShowWhatTheServ
     devices.Frames(3);
     EXPECT_EQ(leaderboard.OwnRankText(), "Your rank: <b>#1</b> with <b>42</b> points");
     const std::string top = ann.Run("state");
-    EXPECT_TRUE(Has(top, "\"rows\":[{\"name\":\"0\",\"Rank\":\"1\",\"Name\":\"ann\",\"Score\":\"42\"},"
-                         "{\"name\":\"1\",\"Rank\":\"2\",\"Name\":\"bob\",\"Score\":\"17\"}]"))
+    EXPECT_TRUE(Has(top,
+                    "\"rows\":[{\"name\":\"0\",\"Rank\":\"1\",\"Name\":\"ann\",\"Score\":\"42\"},"
+                    "{\"name\":\"1\",\"Rank\":\"2\",\"Name\":\"bob\",\"Score\":\"17\"}]"))
         << top;
     ann.Expect("click LeaderboardPanel/Boards/MultiplayerButton");
     ASSERT_TRUE(devices.WaitUntil([&] { return leaderboard.OwnRankText() == LeaderboardUI::NO_OWN_SCORE; }));

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "core/GameController.h"
-#include "platform/ui/UiLayoutComponents.h"
-#include "platform/ui/UiSelectables.h"
-#include "services/Ads.h"
-#include "shell/MainMenuUI.h"
 #include "lobby/online/OnlineGameInvitationUI.h"
 #include "platform/online/GameServiceClient.h"
+#include "platform/ui/UiLayoutComponents.h"
 #include "platform/ui/UiObject.h"
+#include "platform/ui/UiSelectables.h"
+#include "services/Ads.h"
 #include "shell/AchievementsUI.h"
 #include "shell/LeaderboardUI.h"
+#include "shell/MainMenuUI.h"
 #include "tests/lobby/OnlineLobbyFixture.h"
 
 namespace gsd::test {
@@ -78,7 +78,8 @@ TEST_F(OnlineLobbyTest, SignedOutTheScreenOffersOnlySignInAndASignInThroughOurPa
         ASSERT_TRUE(devices.WaitUntil([&] { return Menu(device) == kSignedInMenu; }));
         EXPECT_EQ(Top(device), "MenuPanel");
         EXPECT_FALSE(device.Screen().SignInDialog().PasswordEntered()) << "the password is forgotten once it served";
-        EXPECT_EQ(device.TextAt("OnlineGamePanel/MenuPanel/PlayerName"), std::string("Signed in as <b>") + c.user + "</b>");
+        EXPECT_EQ(device.TextAt("OnlineGamePanel/MenuPanel/PlayerName"),
+                  std::string("Signed in as <b>") + c.user + "</b>");
     }
 }
 
@@ -226,7 +227,8 @@ TEST_F(OnlineLobbyTest, OpeningTheScreenOverAMatchNotClearedReportsItAndTakesItD
         EXPECT_FALSE(device.errors.reports.back().toast);
         EXPECT_EQ(Info(device), c.left ? OnlineGameUI::LEAVING_PREVIOUS_GAME : "");
         EXPECT_TRUE(devices.WaitUntil([&] {
-            return device.Match().state == State::StandBy && !device.Match().MyParticipant() && Top(device) == "MenuPanel";
+            return device.Match().state == State::StandBy && !device.Match().MyParticipant() &&
+                   Top(device) == "MenuPanel";
         }));
     }
 }
@@ -247,8 +249,7 @@ TEST_F(OnlineLobbyTest, TheBackKeyOnTheOnlineScreenClosesWhatIsOnTopFirst) {
              EXPECT_FALSE(d.Screen().isQuickGameVariantsPanelActive());
              EXPECT_TRUE(d.Screen().isClientInfoPanelActive());
          }},
-        {"client info",
-         [](LobbyDevice& d) { d.Screen().ShowClientInfoPanel(); },
+        {"client info", [](LobbyDevice& d) { d.Screen().ShowClientInfoPanel(); },
          [](LobbyDevice& d) {
              EXPECT_TRUE(d.GetScene().GetUi().Require("UI/Canvas/QuitToMainMenuPanel").ActiveSelf());
          }},

@@ -47,7 +47,8 @@ protected:
             for (const UiObject* other : pressables) {
                 if (other == object) continue;
                 const UiRect overlap = rect.Intersect(other->ScreenRect());
-                EXPECT_TRUE(overlap.width <= 0.5f || overlap.height <= 0.5f) << object->Path() << " / " << other->Path();
+                EXPECT_TRUE(overlap.width <= 0.5f || overlap.height <= 0.5f)
+                    << object->Path() << " / " << other->Path();
             }
         }
     }
@@ -61,8 +62,8 @@ protected:
     // made so); else it is only painted.
     void Picture(const std::string& name) {
         const char* folder = std::getenv("GSD_SCREENSHOT_DIR");
-        const std::filesystem::path file = folder ? std::filesystem::path(folder) / (name + "-" + Shape() + ".png")
-                                                  : data.Path() / (name + ".png");
+        const std::filesystem::path file =
+            folder ? std::filesystem::path(folder) / (name + "-" + Shape() + ".png") : data.Path() / (name + ".png");
         std::filesystem::create_directories(file.parent_path());
         // The notice of the connectivity probe (no internet here) would hide what the picture is of.
         ann.Do([&] { ann.Get<Toast>().Clear(); });
@@ -98,7 +99,9 @@ TEST_P(OnlineScreensLayoutTest, EveryOnlineScreenFitsTheScreenAboveTheBanner) {
 
     devices.Service().RegisterAccount("bob", "pw-bob");
     OnlineDevices::SignInThroughThePanel(devices, bob, "bob", "pw-bob", false);
-    bob.Do([&] { bob.Get<GameServiceClient>().submitScore(std::string(setting::LEADERBOARD_SINGLEPLAYER), 17, [](bool) {}); });
+    bob.Do([&] {
+        bob.Get<GameServiceClient>().submitScore(std::string(setting::LEADERBOARD_SINGLEPLAYER), 17, [](bool) {});
+    });
     ann.Do([&] {
         GameServiceClient& client = ann.Get<GameServiceClient>();
         client.submitScore(std::string(setting::LEADERBOARD_SINGLEPLAYER), 42, [](bool) {});
@@ -126,8 +129,9 @@ TEST_P(OnlineScreensLayoutTest, EveryOnlineScreenFitsTheScreenAboveTheBanner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, OnlineScreensLayoutTest,
-                         ::testing::Values(std::pair{720, 1280}, std::pair{1280, 720}),
-                         [](const auto& shape) { return shape.param.first < shape.param.second ? "Portrait" : "Landscape"; });
+                         ::testing::Values(std::pair{720, 1280}, std::pair{1280, 720}), [](const auto& shape) {
+                             return shape.param.first < shape.param.second ? "Portrait" : "Landscape";
+                         });
 
 }  // namespace
 }  // namespace gsd::test
