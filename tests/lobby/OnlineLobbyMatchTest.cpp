@@ -125,6 +125,34 @@ TEST_F(OnlineLobbyMatchTest, AnInvitationAcceptedDuringASinglePlayerGameEndsItAn
     ASSERT_TRUE(devices.WaitUntil([&] { return BothInSetUp(ann, bob); }));
 }
 
+// Accepted during an online match, the match is left first; the new room is joined once it is gone.
+TEST_F(OnlineLobbyMatchTest, AnInvitationAcceptedDuringAnOnlineMatchLeavesItThenJoinsTheInvitersRoom) {
+    LobbyDevice& ann = Player("ann");
+    LobbyDevice& bob = Player("bob");
+    LobbyDevice& cid = Player("cid");
+    for (LobbyDevice* device : {&ann, &bob})
+        device->Expect("click OnlineGamePanel/MenuPanel/MiddlePanel/QuickGameButton");
+    ASSERT_TRUE(devices.WaitUntil([&] { return BothInSetUp(ann, bob); }));
+    for (LobbyDevice* device : {&ann, &bob}) {
+        device->Expect("press Random");
+        device->Expect("press Ready");
+    }
+    const auto running = [](LobbyDevice& device) {
+        return device.Game().gameState == GameController::GameState::Running;
+    };
+    ASSERT_TRUE(devices.WaitUntil([&] { return running(ann) && running(bob); }));
+
+    cid.Do([&] { cid.Get<GameServiceClient>().addFriend(Id("bob"), [](bool) {}); });
+    devices.Frames(3);
+    OpenThePicker(cid);
+    ChooseTheOnlyFriend(cid, "bob");
+    auto& dialog = bob.Get<OnlineGameInvitationUI>();
+    ASSERT_TRUE(devices.WaitUntil([&] { return dialog.IsShown(); }));
+    bob.Expect("click OnlineGameInvitationPanel/Dialog/Buttons/PositiveButton");
+    ASSERT_TRUE(devices.WaitUntil([&] { return BothInSetUp(bob, cid); }));
+    EXPECT_FALSE(running(ann)) << "ann's match ended with bob gone";
+}
+
 TEST_F(OnlineLobbyMatchTest, ADeclinedInvitationTellsTheInviterAndLeavesTheInviteeWhereTheyWere) {
     LobbyDevice& ann = Player("ann");
     LobbyDevice& bob = Player("bob");
