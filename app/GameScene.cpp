@@ -13,6 +13,8 @@
 #include "board_ui/MultiplayerGameSetupUI.h"
 #include "core/GameController.h"
 #include "lobby/bluetooth/BluetoothUI.h"
+#include "lobby/online/OnlineGameInvitationUI.h"
+#include "lobby/online/OnlineGameUI.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
 #include "multiplayer/Chat.h"
 #include "multiplayer/ColorPicker.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSceneLoader.h"
 #include "services/Analytics.h"
+#include "shell/AchievementsUI.h"
 #include "shell/ColorPicker.h"
 #include "services/Achievements.h"
 #include "services/Ads.h"
@@ -38,6 +41,7 @@
 #include "shell/GameManager.h"
 #include "shell/GameVariantUI.h"
 #include "shell/InfoUI.h"
+#include "shell/LeaderboardUI.h"
 #include "shell/MainMenuUI.h"
 #include "shell/NoInternetConnectionUI.h"
 #include "shell/QuitGameUI.h"
@@ -185,6 +189,10 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<BluetoothUI>(ui, tree);
     scene.AddComponent<WifiP2p>(mPlugins);
     scene.AddComponent<WifiP2pUI>(ui, tree);
+    scene.AddComponent<OnlineGameUI>(ui, tree);
+    scene.AddComponent<OnlineGameInvitationUI>(ui);
+    scene.AddComponent<AchievementsUI>(ui, tree);
+    scene.AddComponent<LeaderboardUI>(ui, tree);
     scene.AddComponent<GameVariantUI>(ui);
 
     // Online play and the game service's achievements and leaderboards. Without a client class in

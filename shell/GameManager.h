@@ -38,7 +38,7 @@ public:
 
     static GameManager* Instance() { return CurrentInstance<GameManager>(); }
 
-    bool isInternetConnection() const { return mIsInternetConnection; }
+    bool isInternetConnection() const override { return mIsInternetConnection; }
     void TestInternetConnection(bool showInfoIfNoConnection) override;
     void SendError(std::optional<std::string> script, std::optional<std::string> method,
                    std::optional<std::string> message, std::optional<std::string> stackTrace,
