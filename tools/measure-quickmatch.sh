@@ -11,6 +11,5 @@ spread=${2:-1}
 build=build/measure
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGSD_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target gridstrikeduels-gameservice gsd_quickmatch_load >/dev/null
-# Generous limits: each simulated client sends one request, and all of them come from loopback.
 tools/with-online-server --gameservice="$build/gameservice/gridstrikeduels-gameservice" -- \
   timeout 300 "$build/tests/gameservice/gsd_quickmatch_load" "$clients" "$spread"

@@ -57,11 +57,14 @@ protected:
         if (!mServer) GTEST_SKIP() << "not run under tools/with-online-server";
     }
 
-    // A new account, signed in, that has told the service where it is.
+    // A new account, signed in, that has told the service where it is. On a cluster, players take
+    // turns between the two nodes.
     XmppTestClient& Player(const std::string& user) {
         const std::string why = XmppTestClient::Register(*mServer, user, "secret-" + user);
         EXPECT_EQ(why, "") << "registering " << user;
-        auto& client = *mClients.emplace_back(std::make_unique<XmppTestClient>(*mServer, user, "secret-" + user));
+        const unsigned short port = mClients.size() % 2 == 1 ? mServer->secondPort : 0;
+        auto& client =
+            *mClients.emplace_back(std::make_unique<XmppTestClient>(*mServer, user, "secret-" + user, port));
         EXPECT_TRUE(client.Connect()) << user << " cannot sign in";
         client.Send("<presence to='" + mServer->ServiceJid() + "'/>");
         return client;
