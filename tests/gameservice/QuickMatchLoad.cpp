@@ -14,7 +14,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,7 +74,7 @@ void OnConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int, xmpp_stream_e
 }
 
 struct CpuSample {
-    double seconds = 0;  // user + system
+    double seconds = 0;  // on a CPU
     long rssKiB = 0;
     long peakKiB = 0;
 };
@@ -83,19 +82,10 @@ struct CpuSample {
 CpuSample Sample(long pid) {
     CpuSample sample;
     if (pid <= 0) return sample;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close != std::string::npos) {
-        std::istringstream fields(text.substr(close + 2));
-        std::string field;
-        unsigned long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14) utime = std::stoul(field);
-            if (i == 15) stime = std::stoul(field);
-        }
-        sample.seconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
+    // Time on a CPU in nanoseconds: finer than the clock ticks of /proc/PID/stat.
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    double nanoseconds = 0;
+    if (schedstat >> nanoseconds) sample.seconds = nanoseconds / 1e9;
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("VmRSS:", 0) == 0) sample.rssKiB = std::atol(line.c_str() + 6);
