@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "XmppTestClient.h"
@@ -243,6 +245,35 @@ TEST_F(EndToEndTest, BadRequestsAreRefusedAndTheServiceGoesOn) {
     auto& jon = Player("jon");
     EXPECT_EQ(Condition(jon.Iq("get", "<achievements xmlns='" + ns + "'/>").get()), "");
     EXPECT_EQ(Condition(jon.Iq("set", Queue(9)).get()), "");
+}
+
+// Last: it takes the server away from everyone.
+TEST_F(EndToEndTest, TheServiceComesBackAfterTheServerRestarts) {
+    const char* tool = std::getenv("GSD_ONLINE_SERVER_TOOL");
+    const char* dir = std::getenv("GSD_ONLINE_DIR");
+    if (tool == nullptr || dir == nullptr) GTEST_SKIP() << "this server cannot be restarted from here";
+    auto& mia = Player("mia");
+    EXPECT_EQ(Condition(mia.Iq("set", Queue(0)).get()), "");
+    const std::string restart = "'" + std::string(tool) + "' restart --dir '" + std::string(dir) + "' >/dev/null";
+    ASSERT_EQ(std::system(restart.c_str()), 0);
+
+    auto& kim = Player("kim");
+    auto& lou = Player("lou");
+    // Until the service has connected again the server answers for it.
+    std::string condition;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        condition = Condition(kim.Iq("set", Queue(0)).get());
+        if (condition.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(condition, "") << "the service did not come back";
+    EXPECT_EQ(Condition(lou.Iq("set", Queue(0)).get()), "");
+    const Stanza toLou = lou.WaitFor(IsMatched);
+    ASSERT_TRUE(toLou);
+    const auto players = Children(xmpp_stanza_get_child_by_name(toLou.get(), "matched"));
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(Attribute(players[0], "jid"), kim.BareJid()) << "mia's entry went with the old link";
+    EXPECT_EQ(Attribute(players[1], "jid"), lou.BareJid());
 }
 
 }  // namespace
