@@ -28,7 +28,10 @@
 #include "platform/ui/UiSceneLoader.h"
 #include "services/Analytics.h"
 #include "shell/ColorPicker.h"
+#include "services/Achievements.h"
 #include "services/Ads.h"
+#include "services/GameServiceFront.h"
+#include "services/Leaderboard.h"
 #include "services/ads/HousePromotions.h"
 #include "shell/EventHandler.h"
 #include "shell/FeedbackUI.h"
@@ -44,6 +47,7 @@
 #include "shell/Toast.h"
 #include "shell/UIController.h"
 #include "transport/bluetooth/Bluetooth.h"
+#include "transport/online/OnlineGame.h"
 #include "transport/wifip2p/WifiP2p.h"
 
 namespace gsd {
@@ -182,6 +186,13 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<WifiP2p>(mPlugins);
     scene.AddComponent<WifiP2pUI>(ui, tree);
     scene.AddComponent<GameVariantUI>(ui);
+
+    // Online play and the game service's achievements and leaderboards. Without a client class in
+    // the registry at the first frame, online play is not available.
+    scene.AddComponent<OnlineGame>(mPlugins);
+    scene.AddComponent<Achievements>();
+    scene.AddComponent<Leaderboard>();
+    scene.AddComponent<GameServiceFront>();
 }
 
 // The banner and interstitials: the maker's promotions from the feed, or the bundled ones of this game.

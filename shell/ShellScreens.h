@@ -33,6 +33,13 @@ public:
     virtual void QuitToMainMenu() = 0;
 };
 
+// The internet probe: with showInfoIfNoConnection, the player is told when there is no connection.
+class ConnectivityProbe {
+public:
+    virtual ~ConnectivityProbe() = default;
+    virtual void TestInternetConnection(bool showInfoIfNoConnection) = 0;
+};
+
 // Makes the panel's "BackButton" run the back-key walk of the running scene.
 void WireBackButton(UiObject& panel);
 
