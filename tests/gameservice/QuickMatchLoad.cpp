@@ -1,6 +1,7 @@
 // Load on the game service's quick match: N real clients on one libstrophe context sign in, then
 // ask for a quick match spread over a second; prints request-to-matched times and the service's CPU
-// and memory. Runs under tools/with-online-server (see tools/measure-quickmatch.sh).
+// and memory. Runs under tools/with-online-server (see tools/measure-quickmatch.sh) or
+// tools/ejabberd-cluster.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -150,7 +151,10 @@ int main(int argc, char** argv) {
         xmpp_conn_set_cafile(player.conn, server->caFile.c_str());
         xmpp_conn_set_flags(player.conn, XMPP_CONN_FLAG_MANDATORY_TLS);
         xmpp_conn_set_sockopt_callback(player.conn, NoDelay);
-        xmpp_connect_client(player.conn, server->host.c_str(), server->port, OnConnection, &player);
+        // On a cluster, clients take turns between its two nodes.
+        const bool second = server->secondPort != 0 && (&player - players.data()) % 2 == 1;
+        xmpp_connect_client(player.conn, server->host.c_str(), second ? server->secondPort : server->port,
+                            OnConnection, &player);
     }
     const auto connectDeadline = Clock::now() + std::chrono::seconds(60);
     auto allConnected = [&] {
