@@ -47,6 +47,8 @@ SdlTextures::Picture SdlTextures::Load(const std::string& path) {
     if (surface) {
         picture.opaque = EveryPixelOpaque(surface);
         picture.texture = SDL_CreateTextureFromSurface(mRenderer, surface);
+        picture.width = surface->w;
+        picture.height = surface->h;
         SDL_FreeSurface(surface);
     }
     if (!picture.texture) Debug::LogWarning("picture not loaded: " + path + ": " + IMG_GetError());

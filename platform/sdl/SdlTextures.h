@@ -20,6 +20,8 @@ public:
         // Every pixel fully opaque: drawn at full opacity it may be copied without blending, which
         // a software renderer does several times faster.
         bool opaque = false;
+        int width = 0;
+        int height = 0;
     };
 
 public:

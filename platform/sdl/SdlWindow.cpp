@@ -92,6 +92,8 @@ SdlWindow::SdlWindow(Scene& scene, SdlWindowOptions options)
         SDL_DestroyWindow(mWindow);
         throw std::runtime_error("no renderer for the window: " + error);
     }
+    SDL_RendererInfo info{};
+    mOnWindowPixels = SDL_GetRendererInfo(mRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     mPainter = std::make_unique<SdlGuiRenderer>(mRenderer, mOptions.assetRoot, mOptions.fonts);
     mScene.GetGui().SetTextMeasurer(&mPainter->Text());
 
@@ -169,8 +171,7 @@ void SdlWindow::Advance(float deltaTime, double start) {
     const UiFrameDrawing& ui = mScene.UiDrawing();
     const bool changed = gui.LastPassChanged() || ui.Changed();
     if (changed || mNeedsPaint) {
-        mPainter->Render(ui.List(), gui.DrawList(), mOptions.background);
-        SDL_RenderPresent(mRenderer);
+        Present(mPainter->Render(ui.List(), gui.DrawList(), mOptions.background));
         mNeedsPaint = false;
         ++mFramesPainted;
     }
@@ -178,6 +179,22 @@ void SdlWindow::Advance(float deltaTime, double start) {
     const bool busy = mScene.NextFrameRequested() || changed || input.Pointer().down ||
                       input.TouchCount() > 0 || input.Injector().Busy() || !mScene.Queue().Empty();
     mPacer.FrameDone(start, busy, mScene.Routines().SecondsUntilDue(mScene.Now()));
+}
+
+void SdlWindow::Present(std::span<const PixelRect> painted) {
+    if (!mOnWindowPixels) {
+        SDL_RenderPresent(mRenderer);
+        return;
+    }
+    SDL_RenderFlush(mRenderer);
+    if (mShowAll) {
+        SDL_UpdateWindowSurface(mWindow);
+        mShowAll = false;
+        return;
+    }
+    mShown.clear();
+    for (const PixelRect& r : painted) mShown.push_back({r.x, r.y, r.width, r.height});
+    if (!mShown.empty()) SDL_UpdateWindowSurfaceRects(mWindow, mShown.data(), static_cast<int>(mShown.size()));
 }
 
 void SdlWindow::WaitForNextFrame() {
@@ -216,7 +233,7 @@ void SdlWindow::Handle(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreen();
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) mNeedsPaint = true;
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) mNeedsPaint = mShowAll = true;
             if (event.window.event == SDL_WINDOWEVENT_LEAVE) input.MouseLeave();
             break;
         case SDL_KEYDOWN:

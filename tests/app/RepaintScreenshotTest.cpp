@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/frame/RepaintPlanner.h"
 #include "tests/app/ThemedGame.h"
 
 namespace gsd {
@@ -77,6 +78,48 @@ TEST(RepaintScreenshotTest, EveryScreenOfAMatchIsPaintedAsBeforeInBothThemesAndO
             shots.Check("shot");
             game.PressThemeButton();  // the pictures under the board change
             shots.Check("shot-other-theme");
+        }
+    }
+}
+
+// Frames of the game, each painted by the painter kept across frames, as a window paints them.
+void PaintedFrames(ThemedGame& game, int frames, float seconds = 1.0f / 60.0f) {
+    for (int i = 0; i < frames; ++i) {
+        game.Frame(seconds);
+        game.Paint();
+    }
+}
+
+// Empty when what the kept painter shows is what a painter that paints everything shows.
+std::string AgainstAWholePaint(ThemedGame& game, const std::string& name) {
+    const std::filesystem::path kept = game.DataPath() / (name + "-kept.png");
+    const std::filesystem::path whole = game.DataPath() / (name + "-whole.png");
+    if (std::string error = game.Screenshot(kept); !error.empty()) return error;
+    if (std::string error = game.FreshScreenshot(whole); !error.empty()) return error;
+    return Difference(kept, whole);
+}
+
+TEST(RepaintScreenshotTest, APaintOfWhatChangedEqualsAWholePaintInBothOrientations) {
+    for (const auto& [width, height] : {std::pair{540, 960}, std::pair{960, 540}}) {
+        ThemedGame game(width, height, GameController::GameTheme::Normal);
+        const std::string name = std::to_string(width) + "x" + std::to_string(height);
+        GameController& controller = game.Controller();
+        controller.DeployRandomShipsPosition();
+        controller.StartGame();
+        PaintedFrames(game, 2 * RepaintPlanner::kSteadyFrames);  // the steady items go into the layer
+
+        PaintedFrames(game, 1, 1.0f);  // the clock's label alone changes
+        EXPECT_EQ(AgainstAWholePaint(game, name + "-clock"), "");
+        ASSERT_TRUE(controller.OnOpponentSquarePressed(4, 4));  // a square of the grid under the layer's top
+        PaintedFrames(game, 60);
+        EXPECT_EQ(AgainstAWholePaint(game, name + "-shot"), "");
+
+        game.SinkTheOpponent();
+        PaintedFrames(game, 90);
+        ASSERT_EQ(controller.gameState, GameController::GameState::Ended);
+        for (int look = 0; look < 3; ++look) {  // sparks moving a little each frame over the result
+            PaintedFrames(game, 7);
+            EXPECT_EQ(AgainstAWholePaint(game, name + "-sparks-" + std::to_string(look)), "");
         }
     }
 }
