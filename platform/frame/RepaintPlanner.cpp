@@ -24,6 +24,7 @@ RepaintPlanner::Plan RepaintPlanner::Next(std::span<const PaintedItem> items, co
     for (std::size_t i = 0; i < items.size(); ++i) mAges[i] = mOldOf[i] < 0 ? 0 : mLastAges[mOldOf[i]] + 1;
     std::size_t steady = 0;
     while (steady < items.size() && mAges[steady] >= kSteadyFrames) ++steady;
+    if (!WorthALayer(items, steady, screen)) steady = 0;
 
     Plan plan;
     plan.everything = baseChanged || !mPainted || screen != mScreen;
@@ -83,6 +84,13 @@ void RepaintPlanner::Match(std::span<const PaintedItem> items) {
             break;
         }
     }
+}
+
+bool RepaintPlanner::WorthALayer(std::span<const PaintedItem> items, std::size_t count, const PixelRect& screen) const {
+    const long long enough = screen.Area() / kLayerWorthDivisor;
+    return std::any_of(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(count), [&](const PaintedItem& item) {
+        return item.keepWhole && item.bounds.Intersected(screen).Area() >= enough;
+    });
 }
 
 void RepaintPlanner::Add(std::vector<PixelRect>& rects, const PixelRect& rect) const {

@@ -35,6 +35,10 @@ public:
 
     // Paints an item takes unchanged before the layer keeps it.
     static constexpr int kSteadyFrames = 8;
+    // The layer is kept only once its items hold a stretched picture of at least this share of the
+    // screen: smaller ones cost little to paint again around a change, and the layer costs a screen
+    // of memory.
+    static constexpr long long kLayerWorthDivisor = 8;
     // More rectangles than this are gathered into a coarse grid of the screen.
     static constexpr std::size_t kMaxRects = 32;
 
@@ -52,6 +56,8 @@ private:
     void Settle(std::vector<PixelRect>& rects, std::span<const PaintedItem> items, std::size_t first,
                 std::size_t last) const;
     void Add(std::vector<PixelRect>& rects, const PixelRect& rect) const;
+    // Whether the first `count` items hold a stretched picture the layer is worth keeping for.
+    bool WorthALayer(std::span<const PaintedItem> items, std::size_t count, const PixelRect& screen) const;
 
     std::vector<PaintedItem> mLast;
     std::vector<int> mLastAges;

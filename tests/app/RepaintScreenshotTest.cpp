@@ -121,6 +121,13 @@ TEST(RepaintScreenshotTest, APaintOfWhatChangedEqualsAWholePaintInBothOrientatio
             PaintedFrames(game, 7);
             EXPECT_EQ(AgainstAWholePaint(game, name + "-sparks-" + std::to_string(look)), "");
         }
+        // A button of the result, kept in the layer under the sparks, lights up under the pointer.
+        const GuiDrawItem* back = game.GetScene().GetGui().DrawList().FindButton("Back to menu");
+        ASSERT_NE(back, nullptr);
+        game.GetScene().GetInput().MouseMove({back->rect.x + back->rect.width / 2, back->rect.y + back->rect.height / 2});
+        PaintedFrames(game, 2);
+        ASSERT_TRUE(game.GetScene().GetGui().DrawList().FindButton("Back to menu")->hover);
+        EXPECT_EQ(AgainstAWholePaint(game, name + "-hover"), "");
     }
 }
 

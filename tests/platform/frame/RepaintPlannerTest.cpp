@@ -89,6 +89,17 @@ TEST(RepaintPlannerTest, SteadyLeadingItemsGoIntoTheLayerWhichIsRepaintedWhereTh
     EXPECT_EQ(Rects(plan.outputRects), (std::vector<PixelRect>{kScreen}));
 }
 
+TEST(RepaintPlannerTest, NoLayerIsKeptForSmallStretchedPicturesAlone) {
+    RepaintPlanner planner;
+    std::vector<PaintedItem> items;
+    for (int i = 0; i < 10; ++i) items.push_back(Item(i + 1, {i * 40, 100, 40, 40}, true));  // a row of squares
+    items.push_back(Item(100, {10, 10, 30, 10}));
+    for (int frame = 0; frame <= 2 * RepaintPlanner::kSteadyFrames; ++frame) {
+        items.back().fingerprint += 1;
+        EXPECT_EQ(planner.Next(items, kScreen, false).layerItems, 0u);
+    }
+}
+
 TEST(RepaintPlannerTest, ManySmallChangesAreGatheredIntoFewRectangles) {
     RepaintPlanner planner;
     std::vector<PaintedItem> sparks;
