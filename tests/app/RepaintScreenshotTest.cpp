@@ -105,8 +105,18 @@ TEST(RepaintScreenshotTest, APaintOfWhatChangedEqualsAWholePaintInBothOrientatio
         const std::string name = std::to_string(width) + "x" + std::to_string(height);
         GameController& controller = game.Controller();
         controller.DeployRandomShipsPosition();
+        PaintedFrames(game, 2 * RepaintPlanner::kSteadyFrames);
+        Input& input = game.GetScene().GetInput();
+        for (const Key key : {Key::Digit1, Key::Down, Key::Right, Key::R}) {  // a stretched ship over the squares
+            input.KeyEvent(key, true);
+            PaintedFrames(game, 1);
+            input.KeyEvent(key, false);
+            PaintedFrames(game, 1);
+            EXPECT_EQ(AgainstAWholePaint(game, name + "-setup"), "");
+        }
+        controller.DeployRandomShipsPosition();
         controller.StartGame();
-        PaintedFrames(game, 2 * RepaintPlanner::kSteadyFrames);  // the steady items go into the layer
+        PaintedFrames(game, 2 * RepaintPlanner::kSteadyFrames);
 
         PaintedFrames(game, 1, 1.0f);  // the clock's label alone changes
         EXPECT_EQ(AgainstAWholePaint(game, name + "-clock"), "");
