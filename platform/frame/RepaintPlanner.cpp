@@ -98,25 +98,26 @@ void RepaintPlanner::Add(std::vector<PixelRect>& rects, const PixelRect& rect) c
     if (!shown.Empty()) rects.push_back(shown);
 }
 
+void RepaintPlanner::Gather(std::vector<PixelRect>& rects) const {
+    const bool portrait = mScreen.height > mScreen.width;
+    const int columns = portrait ? kGridShort : kGridLong, rows = portrait ? kGridLong : kGridShort;
+    std::array<PixelRect, static_cast<std::size_t>(kGridShort * kGridLong)> cells{};
+    for (const PixelRect& rect : rects) {
+        const int column = std::clamp((rect.x + rect.width / 2 - mScreen.x) * columns / mScreen.width, 0, columns - 1);
+        const int row = std::clamp((rect.y + rect.height / 2 - mScreen.y) * rows / mScreen.height, 0, rows - 1);
+        PixelRect& cell = cells[static_cast<std::size_t>(row * columns + column)];
+        cell = cell.United(rect);
+    }
+    rects.clear();
+    for (const PixelRect& cell : cells)
+        if (!cell.Empty()) rects.push_back(cell);
+}
+
 void RepaintPlanner::Settle(std::vector<PixelRect>& rects, std::span<const PaintedItem> items, std::size_t first,
                             std::size_t last) const {
     for (bool changed = true; changed;) {
         changed = false;
-        if (rects.size() > kMaxRects) {
-            // Many small changes (sparks): one rectangle per cell of a coarse grid, by their centres.
-            const bool portrait = mScreen.height > mScreen.width;
-            const int columns = portrait ? kGridShort : kGridLong, rows = portrait ? kGridLong : kGridShort;
-            std::array<PixelRect, static_cast<std::size_t>(kGridShort * kGridLong)> cells{};
-            for (const PixelRect& rect : rects) {
-                const int column = std::clamp((rect.x + rect.width / 2 - mScreen.x) * columns / mScreen.width, 0, columns - 1);
-                const int row = std::clamp((rect.y + rect.height / 2 - mScreen.y) * rows / mScreen.height, 0, rows - 1);
-                PixelRect& cell = cells[static_cast<std::size_t>(row * columns + column)];
-                cell = cell.United(rect);
-            }
-            rects.clear();
-            for (const PixelRect& cell : cells)
-                if (!cell.Empty()) rects.push_back(cell);
-        }
+        if (rects.size() > kMaxRects) Gather(rects);
         for (std::size_t i = 0; i < rects.size(); ++i) {
             for (std::size_t j = i + 1; j < rects.size();) {
                 if (!rects[i].Intersects(rects[j])) {

@@ -56,6 +56,8 @@ private:
     void Settle(std::vector<PixelRect>& rects, std::span<const PaintedItem> items, std::size_t first,
                 std::size_t last) const;
     void Add(std::vector<PixelRect>& rects, const PixelRect& rect) const;
+    // Many small changes (sparks): one rectangle per cell of a coarse grid, by their centres.
+    void Gather(std::vector<PixelRect>& rects) const;
     // Whether the first `count` items hold a stretched picture the layer is worth keeping for.
     bool WorthALayer(std::span<const PaintedItem> items, std::size_t count, const PixelRect& screen) const;
 

@@ -96,8 +96,9 @@ PaintedItem SdlGuiRenderer::Survey(const GuiDrawList& gui, std::size_t index) {
         const SdlTextures::Picture& picture = mTextures.Get(texture->name);
         if (!picture.texture) continue;
         painted.bounds = painted.bounds.United(CopyBounds(rect));
-        if (mSoftware && (static_cast<int>(rect.width) != picture.width || static_cast<int>(rect.height) != picture.height))
-            painted.keepWhole = true;
+        const bool stretched =
+            static_cast<int>(rect.width) != picture.width || static_cast<int>(rect.height) != picture.height;
+        if (mSoftware && stretched) painted.keepWhole = true;
     }
     for (const GuiTextRun& run : gui.Runs(item)) {
         Vector2 size;

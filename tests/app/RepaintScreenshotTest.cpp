@@ -134,7 +134,8 @@ TEST(RepaintScreenshotTest, APaintOfWhatChangedEqualsAWholePaintInBothOrientatio
         // A button of the result, kept in the layer under the sparks, lights up under the pointer.
         const GuiDrawItem* back = game.GetScene().GetGui().DrawList().FindButton("Back to menu");
         ASSERT_NE(back, nullptr);
-        game.GetScene().GetInput().MouseMove({back->rect.x + back->rect.width / 2, back->rect.y + back->rect.height / 2});
+        const UiRect& button = back->rect;
+        game.GetScene().GetInput().MouseMove({button.x + button.width / 2, button.y + button.height / 2});
         PaintedFrames(game, 2);
         ASSERT_TRUE(game.GetScene().GetGui().DrawList().FindButton("Back to menu")->hover);
         EXPECT_EQ(AgainstAWholePaint(game, name + "-hover"), "");

@@ -41,7 +41,8 @@ TEST(RepaintPlannerTest, AChangeRepaintsTheOldAndNewPlacesOfWhatChangedCutToTheS
          {{50, 50, 25, 20}}},
         {"gone", {Item(1, {10, 10, 20, 20}), Item(3, {300, 10, 20, 20})}, {{50, 50, 20, 20}}},
         {"added past the edge",
-         {Item(1, {10, 10, 20, 20}), Item(2, {50, 50, 20, 20}), Item(3, {300, 10, 20, 20}), Item(4, {390, 290, 50, 50})},
+         {Item(1, {10, 10, 20, 20}), Item(2, {50, 50, 20, 20}), Item(3, {300, 10, 20, 20}),
+          Item(4, {390, 290, 50, 50})},
          {{390, 290, 10, 10}}},
     };
     for (const auto& c : cases) {
@@ -105,7 +106,8 @@ TEST(RepaintPlannerTest, ManySmallChangesAreGatheredIntoFewRectangles) {
     std::vector<PaintedItem> sparks;
     for (int i = 0; i < 100; ++i) sparks.push_back(Item(i + 1, {(i % 10) * 40, (i / 10) * 30, 4, 4}, true));
     planner.Next(sparks, kScreen, false);
-    for (PaintedItem& spark : sparks) spark = Item(spark.fingerprint + 1000, {spark.bounds.x + 2, spark.bounds.y + 2, 4, 4}, true);
+    for (PaintedItem& spark : sparks)
+        spark = Item(spark.fingerprint + 1000, {spark.bounds.x + 2, spark.bounds.y + 2, 4, 4}, true);
     const RepaintPlanner::Plan plan = planner.Next(sparks, kScreen, false);
     EXPECT_LE(plan.outputRects.size(), RepaintPlanner::kMaxRects);
     for (const PaintedItem& spark : sparks) {
