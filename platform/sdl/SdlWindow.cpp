@@ -170,7 +170,10 @@ void SdlWindow::Advance(float deltaTime, double start) {
     const Gui& gui = mScene.GetGui();
     const UiFrameDrawing& ui = mScene.UiDrawing();
     const bool changed = gui.LastPassChanged() || ui.Changed();
-    if (changed || mNeedsPaint) {
+    // The window opens on the screen its start settles into: what the first frame posted (the
+    // banner's answer) runs at the next frame, painted instead of a picture that moves a frame later.
+    const bool settling = mFramesStepped++ == 0 && !mScene.Queue().Empty();
+    if ((changed || mNeedsPaint) && !settling) {
         Present(mPainter->Render(ui.List(), gui.DrawList(), mOptions.background));
         mNeedsPaint = false;
         ++mFramesPainted;

@@ -66,7 +66,7 @@ public:
     // The screen as PNG (see SdlOffscreen::SavePng of a scene).
     bool SaveScreenshot(const std::filesystem::path& path, std::string& error);
     // Frames painted so far: a frame is painted only when the UI or the GUI drew something new, or
-    // the window was resized or exposed.
+    // the window was resized or exposed; the first is not painted while tasks it posted wait.
     std::int64_t FramesPainted() const { return mFramesPainted; }
 
 private:
@@ -103,6 +103,7 @@ private:
     bool mShowAll = true;          // the window's pixels on screen were lost (exposed)
     std::vector<SDL_Rect> mShown;
     std::int64_t mFramesPainted = 0;
+    std::int64_t mFramesStepped = 0;
     int mNeverSleepApplied = -1;  // -1: not yet applied
 };
 
