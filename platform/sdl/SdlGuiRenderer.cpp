@@ -12,11 +12,6 @@ namespace gsd {
 
 namespace {
 
-bool RasterisesItself(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-}
-
 // The whole pixels a rectangle covers drawn on the GPU, with a pixel to spare for filtering.
 PixelRect Outward(const UiRect& rect) {
     const auto left = static_cast<int>(std::floor(rect.x)) - 1, top = static_cast<int>(std::floor(rect.y)) - 1;
@@ -30,7 +25,7 @@ SDL_Rect SdlArea(const PixelRect& r) { return {r.x, r.y, r.width, r.height}; }
 
 SdlGuiRenderer::SdlGuiRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetRoot, FontFiles fonts,
                                std::uint32_t outputFormat)
-    : mRenderer(renderer), mSoftware(RasterisesItself(renderer)), mTextures(renderer, assetRoot),
+    : mRenderer(renderer), mSoftware(SdlRasterisesItself(renderer)), mTextures(renderer, assetRoot),
       mText(renderer, std::move(fonts)), mUi(renderer, mTextures, mText), mBase(renderer, outputFormat),
       mLayer(renderer, outputFormat), mOutput(renderer, outputFormat) {
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);

@@ -12,6 +12,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/sdl/SdlGuiRenderer.h"
 #include "platform/sdl/SdlOffscreen.h"
+#include "platform/sdl/SdlPaint.h"
 #include "platform/sdl/SdlSubsystem.h"
 
 namespace gsd {
@@ -92,8 +93,7 @@ SdlWindow::SdlWindow(Scene& scene, SdlWindowOptions options)
         SDL_DestroyWindow(mWindow);
         throw std::runtime_error("no renderer for the window: " + error);
     }
-    SDL_RendererInfo info{};
-    mOnWindowPixels = SDL_GetRendererInfo(mRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    mOnWindowPixels = SdlRasterisesItself(mRenderer);
     mPainter = std::make_unique<SdlGuiRenderer>(mRenderer, mOptions.assetRoot, mOptions.fonts);
     mScene.GetGui().SetTextMeasurer(&mPainter->Text());
 
