@@ -7,6 +7,7 @@
 #include "platform/frame/UiFrameDrawing.h"
 #include "platform/gui/Fingerprinter.h"
 #include "platform/sdl/SdlPaint.h"
+#include "platform/sdl/SdlStretchBlend.h"
 
 namespace gsd {
 
@@ -24,10 +25,10 @@ SDL_Rect SdlArea(const PixelRect& r) { return {r.x, r.y, r.width, r.height}; }
 }  // namespace
 
 SdlGuiRenderer::SdlGuiRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetRoot, FontFiles fonts,
-                               std::uint32_t outputFormat)
+                               std::uint32_t outputFormat, SDL_Surface* outputSurface)
     : mRenderer(renderer), mSoftware(SdlRasterisesItself(renderer)), mTextures(renderer, assetRoot),
       mText(renderer, std::move(fonts)), mUi(renderer, mTextures, mText), mBase(renderer, outputFormat),
-      mLayer(renderer, outputFormat), mOutput(renderer, outputFormat) {
+      mLayer(renderer, outputFormat), mOutput(renderer, outputFormat), mOwnOutput(outputSurface) {
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
 }
 
@@ -37,6 +38,8 @@ std::span<const PixelRect> SdlGuiRenderer::Render(const UiDrawList& ui, const Gu
     SDL_GetRendererOutputSize(mRenderer, &width, &height);
     mScreen = {0, 0, width, height};
     const std::span<const PixelRect> whole(&mScreen, 1);
+    SDL_Window* window = SDL_RenderGetWindow(mRenderer);
+    mOutputPixels = !mSoftware ? nullptr : mOwnOutput ? mOwnOutput : window ? SDL_GetWindowSurface(window) : nullptr;
     Fingerprinter key;
     key.Add(UiDrawListFingerprint(ui));
     key.Add(background);
@@ -131,8 +134,10 @@ void SdlGuiRenderer::PaintOver(SDL_Texture* target, SDL_Texture* under, const Gu
         const SDL_Rect area = SdlArea(rect);
         SDL_RenderSetClipRect(mRenderer, rect == mScreen ? nullptr : &area);
         SDL_RenderCopy(mRenderer, under, &area, &area);
+        mDirectArea = target ? nullptr : &rect;
         PaintItems(gui, first, last, rect);
     }
+    mDirectArea = nullptr;
     SDL_RenderSetClipRect(mRenderer, nullptr);
 }
 
@@ -165,7 +170,19 @@ void SdlGuiRenderer::Paint(const GuiDrawList& list, const GuiDrawItem& item) {
 void SdlGuiRenderer::DrawPicture(const Texture* texture, const UiRect& rect, const UiColor& modulation) {
     if (!texture) return;
     const SdlTextures::Picture& picture = mTextures.Get(texture->name);
-    if (picture.texture) SdlCopy(mRenderer, picture.texture, rect, modulation, picture.opaque);
+    if (picture.texture && !BlendDirectly(picture, rect, modulation))
+        SdlCopy(mRenderer, picture.texture, rect, modulation, picture.opaque);
+}
+
+bool SdlGuiRenderer::BlendDirectly(const SdlTextures::Picture& picture, const UiRect& rect,
+                                   const UiColor& modulation) {
+    if (!mDirectArea || !mOutputPixels || !picture.pixels || (picture.opaque && modulation.a >= 1.0f)) return false;
+    const PixelRect at = CopyBounds(rect);
+    if (at.Empty() || !mDirectArea->Contains(at)) return false;
+    SDL_RenderFlush(mRenderer);  // what lies under it is painted first
+    const SDL_Color tint{SdlChannel(modulation.r), SdlChannel(modulation.g), SdlChannel(modulation.b),
+                         SdlChannel(modulation.a)};
+    return SdlStretchBlend(*picture.pixels, *mOutputPixels, SdlArea(at), tint);
 }
 
 }  // namespace gsd

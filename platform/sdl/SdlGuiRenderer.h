@@ -15,6 +15,7 @@
 #include "platform/ui/UiDrawList.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace gsd {
 
@@ -25,9 +26,10 @@ namespace gsd {
 // (RepaintPlanner): a frame whose clock ticks costs the clock's few pixels.
 class SdlGuiRenderer {
 public:
-    // `outputFormat`: the pixel format the renderer paints (SDL_PIXELFORMAT_*; 0: its window's).
+    // `outputFormat`: the pixel format the renderer paints (SDL_PIXELFORMAT_*; 0: its window's);
+    // `outputSurface`: the surface a software renderer paints, when it is not its window's.
     SdlGuiRenderer(SDL_Renderer* renderer, const std::filesystem::path& assetRoot, FontFiles fonts,
-                   std::uint32_t outputFormat = 0);
+                   std::uint32_t outputFormat = 0, SDL_Surface* outputSurface = nullptr);
 
     // Brings the output to both lists over `background` and answers the rectangles of it that were
     // painted (all of it after a change of the base); the caller presents them. Valid until the
@@ -54,6 +56,9 @@ private:
     void PaintDirectly(const UiDrawList& ui, const GuiDrawList& gui, const UiColor& background);
     void Paint(const GuiDrawList& list, const GuiDrawItem& item);
     void DrawPicture(const Texture* texture, const UiRect& rect, const UiColor& modulation);
+    // A small stretched, blended picture (a spark) straight into the output's pixels, as SDL would
+    // blend it; false where SDL must.
+    bool BlendDirectly(const SdlTextures::Picture& picture, const UiRect& rect, const UiColor& modulation);
 
     SDL_Renderer* mRenderer;
     bool mSoftware;  // SDL's own rasteriser: the output keeps its pixels, stretched pictures cut unevenly
@@ -68,6 +73,9 @@ private:
     std::vector<PixelRect> mPainted;
     PixelRect mScreen;
     std::optional<std::uint64_t> mBaseKey;  // the UI list and the background the base holds
+    SDL_Surface* mOwnOutput;                // given, or null: the window's surface
+    SDL_Surface* mOutputPixels = nullptr;   // a software renderer's output this frame
+    const PixelRect* mDirectArea = nullptr;  // while painting on the output: the rectangle cut to
 };
 
 }  // namespace gsd

@@ -35,7 +35,7 @@ bool SdlOffscreen::Prepare(int width, int height, std::string& error) {
         Release();
         return false;
     }
-    mPainter = std::make_unique<SdlGuiRenderer>(mRenderer, mRoot, mFonts, mSurface->format->format);
+    mPainter = std::make_unique<SdlGuiRenderer>(mRenderer, mRoot, mFonts, mSurface->format->format, mSurface);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace gsd {
 
@@ -22,6 +23,8 @@ public:
         bool opaque = false;
         int width = 0;
         int height = 0;
+        // A small picture's own pixels (ARGB8888), for blending it without the renderer; else null.
+        SDL_Surface* pixels = nullptr;
     };
 
 public:
