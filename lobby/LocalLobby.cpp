@@ -154,6 +154,13 @@ UiObject* LocalLobby::FirstRow(UiObject& list, const std::string& name, const ch
 
 void LocalLobby::SetStartButtonShown(bool shown) { SecondButton(mLayout.hostPanel).SetActive(shown); }
 
+bool LocalLobby::HostCanStart() {
+    const auto* match = CurrentInstance<Multiplayer>();
+    return match && match->ConnectedParticipantsCount() > 0 && match->AreAllParticipantsGreeted();
+}
+
+void LocalLobby::ShowStartButtonIfHostCanStart() { SetStartButtonShown(HostCanStart()); }
+
 std::string LocalLobby::OwnAppVersion() {
     const auto* match = CurrentInstance<Multiplayer>();
     return match ? match->AppInfo().version : ApplicationInfo::Current().version;
@@ -257,7 +264,7 @@ void LocalLobby::ShowClientPanel() {
 
 void LocalLobby::HostAddConnectedDevice(const std::string& name) {
     Defer([this, name] {
-        SetStartButtonShown(true);
+        ShowStartButtonIfHostCanStart();
         Clone(deviceTemplate, mLayout.hostDevices).Require("Name").Require<UiText>().SetText(name);
         RetitleHostList();
     });
@@ -266,7 +273,7 @@ void LocalLobby::HostAddConnectedDevice(const std::string& name) {
 void LocalLobby::HostRemoveConnectedDevice(const std::string& name) {
     Defer([this, name] {
         if (UiObject* row = FirstRow(mLayout.hostDevices, name, "Name")) row->Destroy();
-        if (ConnectedParticipantsCount() == 0) SetStartButtonShown(false);
+        ShowStartButtonIfHostCanStart();
         RetitleHostList();
     });
 }
@@ -276,6 +283,10 @@ void LocalLobby::HostRenameParticipant(const std::string& oldName, const std::st
         if (UiObject* row = FirstRow(mLayout.hostDevices, oldName, "Name"))
             row->Require("Name").Require<UiText>().SetText(name);
     });
+}
+
+void LocalLobby::HostParticipantGreeted() {
+    Defer([this] { ShowStartButtonIfHostCanStart(); });
 }
 
 void LocalLobby::HostSetParticipantAppVersion(const std::string& name, const std::optional<std::string>& version) {

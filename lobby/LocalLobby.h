@@ -79,6 +79,7 @@ public:
     void HostAddConnectedDevice(const std::string& name);
     void HostRemoveConnectedDevice(const std::string& name);
     void HostRenameParticipant(const std::string& oldName, const std::string& name);
+    void HostParticipantGreeted();
     // None or empty: the participant runs another application.
     void HostSetParticipantAppVersion(const std::string& name, const std::optional<std::string>& version);
     void ClientAddConnectedDevice(const std::string& name);
@@ -115,6 +116,8 @@ protected:
     bool HideTappedDeviceIndicator();
     void ForgetTappedDevice() { mLastDeviceButtonClicked = UiRef(); }
     void SetStartButtonShown(bool shown);
+    // Someone to play with, and each player's greeting done: a start sent before it would be lost.
+    static bool HostCanStart();
     static void RemoveRows(UiObject& list);
     // The goodbye (type 2) to every peer.
     static void SendGoodbye();
@@ -134,6 +137,7 @@ private:
     void OnDeviceButtonClicked(UiObject& button);
     static UiObject* FirstRow(UiObject& list, const std::string& name, const char* textChild);
     void RetitleHostList();
+    void ShowStartButtonIfHostCanStart();
     void RetitleClientList();
     static int ConnectedParticipantsCount();
     static std::string OwnAppVersion();

@@ -72,6 +72,8 @@ public:
     virtual void HostSetParticipantAppVersion(const std::string& /*name*/,
                                               const std::optional<std::string>& /*version*/) {}
     virtual void HostRenameParticipant(const std::string& /*oldName*/, const std::string& /*name*/) {}
+    // The host has answered a newcomer's hello; the match may start once every player is answered.
+    virtual void HostParticipantGreeted() {}
     virtual void ClientRenameParticipant(const std::string& /*oldName*/, const std::string& /*name*/) {}
     virtual void SetGameVariantChangeActive(bool /*value*/) {}
     // The match's game variant changed (chosen by the host, or told by it): the variant line shows it.

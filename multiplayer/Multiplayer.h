@@ -108,6 +108,9 @@ public:
     void InformAfterNewConnect(const std::string& participantId);
     void ProcessHelloMessage(const std::string& participantId, const std::string& authorId,
                              const ReceivedMessage& message) override;
+    // Host: its hello has answered every connected participant's. A text sent to all before then
+    // reaches a client that has not learnt its id yet, which drops it.
+    bool AreAllParticipantsGreeted() const;
 
     // --- names
     void SetMyParticipantName(const std::string& name);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/GameController.h"
+#include "multiplayer/MatchHooks.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerCommunication.h"
 #include "multiplayer/ReceivedMessage.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr const char* SCRIPT = "Multiplayer";
 using MessageKeys = MultiplayerMessage;
+using Status = MultiplayerParticipant::Status;
 
 }  // namespace
 
@@ -142,6 +144,14 @@ void Multiplayer::GreetNewcomer(const std::string& participantId, const std::str
                 {{MessageKeys::PARTICIPANT_ID, participantId},
                  {MessageKeys::PARTICIPANT_NAME, name},
                  {MessageKeys::PARTICIPANT_LAST_MESSAGE_ID, std::to_string(newcomer->lastMessageId)}});
+    if (MatchLobby* lobby = FindMatchLobby(GetScene(), technology)) lobby->HostParticipantGreeted();
+}
+
+bool Multiplayer::AreAllParticipantsGreeted() const {
+    return std::all_of(mParticipants.begin(), mParticipants.end(), [&](const MultiplayerParticipant& p) {
+        return p.status != Status::Connected ||
+               std::find(mGreetedParticipants.begin(), mGreetedParticipants.end(), p.id) != mGreetedParticipants.end();
+    });
 }
 
 }  // namespace gsd

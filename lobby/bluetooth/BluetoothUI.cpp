@@ -180,7 +180,9 @@ void BluetoothUI::RequestDiscoverable() {
     if (Bluetooth* bluetooth = Bridge()) bluetooth->RequestDiscoverable();
 }
 
+// The button hides a frame after a newcomer connects; a press in between is too early.
 void BluetoothUI::HostStartGame() {
+    if (!HostCanStart()) return;
     Parts().hostPanel.SetActive(false);
     if (Bluetooth* bluetooth = Bridge()) bluetooth->StopAcceptingNewConnetionsOnHost();
     if (auto* match = GetScene().Find<Multiplayer>()) match->StartMatch();

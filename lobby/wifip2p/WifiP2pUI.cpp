@@ -186,7 +186,9 @@ void WifiP2pUI::SetHostDialogState(bool creating) {
 
 void WifiP2pUI::HideHostPanel(bool deferred) { SetPanelActive(Parts().hostPanel, false, deferred); }
 
+// The button hides a frame after a newcomer connects; a press in between is too early.
 void WifiP2pUI::HostStartGame() {
+    if (!HostCanStart()) return;
     Parts().hostPanel.SetActive(false);
     if (WifiP2p* wifi = Bridge()) {
         wifi->CancelDiscovery();

@@ -60,6 +60,7 @@ public:
     void HostRenameParticipant(const std::string& oldName, const std::string& name) override {
         LocalLobby::HostRenameParticipant(oldName, name);
     }
+    void HostParticipantGreeted() override { LocalLobby::HostParticipantGreeted(); }
     void HostSetParticipantAppVersion(const std::string& name, const std::optional<std::string>& version) override {
         LocalLobby::HostSetParticipantAppVersion(name, version);
     }

@@ -92,6 +92,17 @@ public:
         Click("Menu/HostButton");
         FromPlugin([](BluetoothPlugin::Callback& c) { c.onDeviceConnected(ANNA, "Anna"); });
     }
+    // A connected device's hello, which the host answers.
+    void HelloFrom(const std::string& address, const std::string& name) {
+        std::string own;
+        {
+            std::lock_guard lock(log->mutex);
+            own = log->address;
+        }
+        const std::string hello = "<m><_i>0</_i><_t>1</_t><_mf>" + address + "</_mf><pi>" + address + "</pi><pn>" +
+                                  name + "</pn><plmi>0</plmi><ypi>" + own + "</ypi><_mt>" + own + "</_mt></m>";
+        FromPlugin([&](BluetoothPlugin::Callback& c) { c.onMessageReceived(address, hello); }, 5);
+    }
     // Joined Anna's game from the paired list.
     void JoinedAnna() {
         Searching();
@@ -126,6 +137,11 @@ public:
     }
     void Frames(int count, float deltaTime = FRAME) {
         for (int i = 0; i < count; ++i) Frame(deltaTime);
+    }
+    // A frame of `device` alone: what reaches the others waits in their queues.
+    void FrameOf(LobbyDevice& device, float deltaTime = FRAME) {
+        mNetwork.AdvanceTime(std::chrono::microseconds(static_cast<long>(deltaTime * 1e6f)));
+        device.Step(deltaTime);
     }
     // Frames until the condition holds; false after `limit` frames.
     bool WaitUntil(const std::function<bool()>& condition, int limit = 3000) {

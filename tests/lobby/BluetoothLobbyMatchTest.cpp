@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/UiSelectables.h"
 #include "tests/lobby/BluetoothLobbyFixture.h"
 
 namespace gsd::test {
@@ -21,8 +22,8 @@ protected:
         ASSERT_TRUE(network.WaitUntil(condition)) << "waited in vain for " << what;
     }
 
-    // Tom hosts and lets himself be found; Anna searches, finds him by name and taps him.
-    void Meet() {
+    // Tom hosts and lets himself be found; Anna searches and finds him by name.
+    void FindTom() {
         tom.Expect("click MainMenuPanel/Menu/Multiplayer/BluetoothButton");
         tom.Expect("click BluetoothPanel/Menu/HostButton");
         ASSERT_EQ(tom.SubPanel(), "HostPanel");
@@ -31,6 +32,10 @@ protected:
         anna.Expect("click MainMenuPanel/Menu/Multiplayer/BluetoothButton");
         anna.Expect("click BluetoothPanel/Menu/ClientButton");
         Wait([&] { return anna.Rows() == std::vector<std::string>{"Tom"}; }, "Tom in Anna's found list");
+    }
+    // ... and taps him.
+    void Meet() {
+        FindTom();
         anna.Expect("click BluetoothPanel/ScanPanel/Dialog/FoundDevices/0");
         Wait([&] { return anna.SubPanel() == "ClientPanel" && anna.Rows() == std::vector<std::string>{"You", "Tom"}; },
              "Anna's waiting panel");
@@ -83,6 +88,39 @@ TEST_P(BluetoothLobbyMatch, TwoPlayersMeetPlayAWholeMatchAndAgreeOnEverySquare) 
     EXPECT_EQ(tom.Game().mySquareState, anna.Game().opponentSquareState);
     EXPECT_EQ(tom.Game().opponentSquareState, anna.Game().mySquareState);
     EXPECT_NE(tom.Game().GameResult(), anna.Game().GameResult());
+    for (LobbyDevice* device : {&tom, &anna})
+        EXPECT_TRUE(device->errors.reports.empty()) << Join(device->errors.Messages());
+}
+
+// Tom presses Start the moment his lobby offers it, while Anna's frames are held back from her
+// tap on: her hello cannot have reached him, nor his hers.
+TEST_P(BluetoothLobbyMatch, AStartPressedAsSoonAsOfferedTakesTheClientAlong) {
+    FindTom();
+    // Tapped without the console's frame, which would step every device.
+    UiObject& tomsButton = *anna.GetScene().GetUi().Locate("BluetoothPanel/ScanPanel/Dialog/FoundDevices/0").Value();
+    anna.Do([&] { tomsButton.Require<UiButton>().Press(); });
+
+    const std::string start = "BluetoothPanel/HostPanel/Dialog/Buttons/PositiveButton";
+    bool pressed = false;
+    const auto pressWhenOffered = [&] {
+        const UiResult<UiObject*> button = tom.GetScene().GetUi().Locate(start);
+        if (pressed || !button || !button.Value()->ActiveInHierarchy()) return;
+        tom.Expect("click " + start);
+        pressed = true;
+    };
+    for (int frame = 0; frame < 100 && tom.Rows().empty(); ++frame) network.FrameOf(tom);
+    ASSERT_EQ(tom.Rows(), std::vector<std::string>{"Anna"}) << "Anna's link to Tom";
+    for (int frame = 0; frame < 5; ++frame) {
+        network.FrameOf(tom);
+        pressWhenOffered();
+    }
+    Wait(
+        [&] {
+            pressWhenOffered();
+            return tom.ActivePanel() == "MultiplayerGameSetupPanel" && anna.ActivePanel() == "MultiplayerGameSetupPanel";
+        },
+        "both set-up screens");
+    EXPECT_EQ(anna.SubPanel(), "") << "the host's start closes the waiting panel";
     for (LobbyDevice* device : {&tom, &anna})
         EXPECT_TRUE(device->errors.reports.empty()) << Join(device->errors.Messages());
 }

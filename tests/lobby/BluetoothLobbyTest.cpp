@@ -134,6 +134,8 @@ TEST_F(BluetoothLobbyTest, TheHostListsItsPlayersAndTheirVariantAndStarts) {
     lobby.HostingAnna();
     EXPECT_EQ(device.Rows(), std::vector<std::string>{"Anna"});
     EXPECT_EQ(device.ListTitle(), "<b>Connected players</b> <size=38>(1)</size>");
+    EXPECT_FALSE(lobby.Shown("HostPanel/Dialog/Buttons/PositiveButton")) << "no start before the greeting";
+    lobby.HelloFrom(ScriptedBluetoothLobby::ANNA, "Anna");
     EXPECT_TRUE(lobby.Shown("HostPanel/Dialog/Buttons/PositiveButton"));
     EXPECT_EQ(device.TextAt(std::string(BLUETOOTH_PANEL) + "HostPanel/Dialog/ScrollView/Viewport/Content/GameVariant/Text"),
               "Game variant: <b>Classic</b>");
@@ -143,6 +145,7 @@ TEST_F(BluetoothLobbyTest, TheHostListsItsPlayersAndTheirVariantAndStarts) {
     EXPECT_FALSE(lobby.Shown("HostPanel/Dialog/Buttons/PositiveButton"));
 
     lobby.FromPlugin([](P::Callback& c) { c.onDeviceConnected(ScriptedBluetoothLobby::BEN, "Ben"); });
+    lobby.HelloFrom(ScriptedBluetoothLobby::BEN, "Ben");
     // The gear opens the game variants over the host's panel; the back key returns to it.
     lobby.Click("HostPanel/Dialog/ScrollView/Viewport/Content/GameVariant/GameVariantChange/Button");
     EXPECT_TRUE(device.Get<GameVariantUI>().panel.ActiveInHierarchy());

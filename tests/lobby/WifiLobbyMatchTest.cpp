@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "shell/Prefs.h"
@@ -21,8 +23,8 @@ protected:
         ASSERT_TRUE(network.WaitUntil(condition)) << "waited in vain for " << what;
     }
 
-    // Tom hosts; Anna searches, finds him by name and taps him; both wait in the lobby.
-    void Meet() {
+    // Tom hosts; Anna searches, finds him by name and taps him.
+    void TapTom() {
         tom.Expect("click MainMenuPanel/Menu/Multiplayer/WifiButton");
         tom.Expect("click WifiP2pPanel/Menu/HostButton");
         Wait([&] { return tom.TextAt(std::string(HOST_DIALOG) + "Title") == "Waiting for players..."; }, "the group");
@@ -30,6 +32,10 @@ protected:
         anna.Expect("click WifiP2pPanel/Menu/ClientButton");
         Wait([&] { return anna.Rows() == std::vector<std::string>{"Tom"}; }, "Tom in Anna's list");
         anna.Expect("click WifiP2pPanel/ScanPanel/Dialog/FoundDevices/0");
+    }
+    // ... and both wait in the lobby.
+    void Meet() {
+        TapTom();
         Wait([&] { return anna.SubPanel() == "ClientPanel" && anna.Rows() == kAnnasList; }, "Anna's waiting panel");
         Wait([&] { return tom.Rows() == std::vector<std::string>{"Anna"}; }, "Anna by name in Tom's list");
     }
@@ -123,6 +129,40 @@ TEST_F(WifiLobbyMatch, AJoinerFindsTheHostByNameAndBothReachTheSetUp) {
     EXPECT_EQ(tom.Match().state, MultiplayerMatch::State::Connected);
     EXPECT_EQ(anna.Match().state, MultiplayerMatch::State::Connected);
     EXPECT_TRUE(Shown(tom, "ChatPanel/ChatButton")) << "the chat comes with the match";
+    ExpectNoReports();
+}
+
+// Tom presses Start the moment his lobby offers it, while Anna's frames are held back from the
+// time she asks to connect: her hello cannot have reached him, nor his hers.
+TEST_F(WifiLobbyMatch, AStartPressedAsSoonAsOfferedTakesTheClientAlong) {
+    TapTom();
+    Wait([&] { return anna.Match().communicationRole == MultiplayerMatch::CommunicationRole::Client; },
+         "Anna to connect to Tom's host");
+
+    const std::string start = std::string(HOST_DIALOG) + "Buttons/PositiveButton";
+    bool pressed = false;
+    const auto pressWhenOffered = [&] {
+        if (pressed || !Shown(tom, start)) return;
+        tom.Expect("click " + start);
+        pressed = true;
+    };
+    for (int frame = 0; frame < 200 && tom.Match().ConnectedParticipantsCount() == 0; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        tom.Step(LobbyNetwork::FRAME);
+    }
+    ASSERT_EQ(tom.Match().ConnectedParticipantsCount(), 1) << "Anna's link to Tom";
+    for (int frame = 0; frame < 5; ++frame) {
+        tom.Step(LobbyNetwork::FRAME);
+        pressWhenOffered();
+    }
+    Wait(
+        [&] {
+            pressWhenOffered();
+            return tom.ActivePanel() == "MultiplayerGameSetupPanel" &&
+                   anna.ActivePanel() == "MultiplayerGameSetupPanel";
+        },
+        "both set-up screens");
+    EXPECT_EQ(anna.SubPanel(), "") << "the host's start closes the waiting panel";
     ExpectNoReports();
 }
 

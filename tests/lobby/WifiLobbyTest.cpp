@@ -54,10 +54,11 @@ TEST(WifiLobby, TheHostDialogCreatesTheGroupThenListsEachPlayerByAddressThenByNa
     lobby.FromPlugin([](Callback& c) { c.onPeerConnected("C1"); });
     EXPECT_EQ(tom.Rows(), std::vector<std::string>{"C1"});
     EXPECT_EQ(tom.ListTitle(), Players(1));
-    EXPECT_TRUE(Shown(tom, std::string(HOST_DIALOG) + "Buttons/PositiveButton"));
+    EXPECT_FALSE(Shown(tom, std::string(HOST_DIALOG) + "Buttons/PositiveButton")) << "no start before the greeting";
 
     lobby.FromPlugin([](Callback& c) { c.onMessageReceived("C1", Hello("C1", "Anna")); }, 5);
     EXPECT_EQ(tom.Rows(), std::vector<std::string>{"Anna"});
+    EXPECT_TRUE(Shown(tom, std::string(HOST_DIALOG) + "Buttons/PositiveButton"));
     const ApplicationInfo& app = tom.Match().AppInfo();
     const std::string version = "<m><_i>0</_i><_t>18</_t><_mf>C1</_mf><pi>C1</pi><a>" + app.identifier + "</a><av>" +
                                 app.version + "</av><_mt>192.168.49.1</_mt></m>";
@@ -67,6 +68,31 @@ TEST(WifiLobby, TheHostDialogCreatesTheGroupThenListsEachPlayerByAddressThenByNa
     EXPECT_TRUE(mark->ActiveSelf());
     EXPECT_EQ(mark->Require<UiImage>().Texture(), "icon_check_circle") << "the same version gets the tick";
     EXPECT_TRUE(tom.errors.reports.empty()) << tom.errors.reports.front().message;
+}
+
+// The start button hides a frame after a newcomer connects: a press in that frame starts nothing,
+// as the newcomer would drop the start before its greeting.
+TEST(WifiLobby, AStartPressedBeforeANewcomersGreetingStartsNothing) {
+    ScriptedLobby lobby;
+    LobbyDevice& tom = lobby.device;
+    lobby.OpenLobby();
+    lobby.Hosting(1);
+    lobby.FromPlugin([](Callback& c) { c.onMessageReceived("C1", Hello("C1", "Anna")); }, 5);
+    const std::string start = std::string(HOST_DIALOG) + "Buttons/PositiveButton";
+    ASSERT_TRUE(Shown(tom, start));
+
+    lobby.FromPlugin([](Callback& c) { c.onPeerConnected("C2"); }, 1);
+    ASSERT_TRUE(Shown(tom, start)) << "still offered in the frame Ben connected";
+    tom.Expect("click " + start);
+    EXPECT_EQ(tom.Match().state, MultiplayerMatch::State::MatchSetup);
+    EXPECT_EQ(tom.SubPanel(), "HostPanel");
+    EXPECT_FALSE(Shown(tom, start));
+
+    lobby.FromPlugin([](Callback& c) { c.onMessageReceived("C2", Hello("C2", "Ben")); }, 5);
+    tom.Expect("click " + start);
+    EXPECT_EQ(tom.Match().state, MultiplayerMatch::State::Connected);
+    EXPECT_EQ(tom.ActivePanel(), "MultiplayerGameSetupPanel");
+    EXPECT_TRUE(tom.errors.reports.empty()) << Join(tom.errors.Messages());
 }
 
 TEST(WifiLobby, HostingAgainOpensTheDialogCreatingTheGroupAtOnce) {

@@ -304,6 +304,26 @@ TEST_F(WifiP2pBridge, TheThirdProblemOffersARestartOnceAndARestartStartsTheCount
     EXPECT_EQ(lobby.Count("ShowProblemPanel"), 2);
 }
 
+// A peer that sends broken frames has its link closed by the plugin; restarting Wi-Fi would not help.
+TEST_F(WifiP2pBridge, APeersBadInputIsReportedButIsNoWifiProblem) {
+    const std::string script(P::PEER_FAULT_SCRIPT);
+    FromPlugin([&](P::Callback& c) {
+        c.onError(script, "receive", "frame-too-long;\r\npeer-192.168.49.2");
+        c.onError(script, "receive", "frame-not-utf8;\r\npeer-192.168.49.2");
+        c.onError(script, "receive", "hello-missing;\r\npeer-unknown");
+        c.onFailure("discoverPeers", P::FAILURE_REASON_BUSY);
+        c.onFailure("discoverPeers", P::FAILURE_REASON_BUSY);
+    });
+    Frame();
+    EXPECT_EQ(lobby.Count("ShowProblemPanel"), 0);
+    ASSERT_EQ(errors.reports.size(), 3u);
+    EXPECT_EQ(errors.reports[2].message, "hello-missing;\r\npeer-unknown");
+    EXPECT_EQ(errors.reports[2].script, script);
+    FromPlugin([](P::Callback& c) { c.onError("LanWifiP2p", "discoverPeers", "search-socket-failed"); });
+    Frame();
+    EXPECT_EQ(lobby.Count("ShowProblemPanel"), 1) << "the plugin's own failure is the third problem";
+}
+
 TEST_F(WifiP2pBridge, WifiSwitchedOffClosesTheLobbyExceptDuringARestart) {
     lobby.panelShown = true;
     Do([&] { wifi->RestartWifi(); });

@@ -483,7 +483,8 @@ void WifiP2p::OnError(const std::string& script, const std::string& method, cons
         return;
     }
     Error(script, method, message);
-    CountProblem();
+    // A peer's bad input closed that peer's link only; restarting Wi-Fi would not mend it.
+    if (script != WifiP2pPlugin::PEER_FAULT_SCRIPT) CountProblem();
 }
 
 void WifiP2p::CountProblem() {

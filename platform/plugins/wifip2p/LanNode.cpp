@@ -259,11 +259,17 @@ void LanNode::Shutdown() {
     mCallback.reset();
 }
 
-void LanNode::Report(const std::string& method, std::string message) {
+void LanNode::Report(const std::string& method, std::string message) { ReportAs(SCRIPT, method, std::move(message)); }
+
+void LanNode::ReportPeerFault(const std::string& method, std::string message) {
+    ReportAs(P::PEER_FAULT_SCRIPT, method, std::move(message));
+}
+
+void LanNode::ReportAs(std::string_view script, const std::string& method, std::string message) {
     if (!mReports.Allow(Clock::now())) return;
     if (const int heldBack = mReports.TakeHeldBack(); heldBack > 0)
         message += ";held-back-reports-" + std::to_string(heldBack);
-    Tell([&](Callback& c) { c.onError(SCRIPT, method, message); });
+    Tell([&](Callback& c) { c.onError(std::string(script), method, message); });
 }
 
 std::string LanNode::PeerDetail(const std::string& peer) const {
@@ -597,7 +603,7 @@ void LanNode::OnAcceptable(Clock::time_point now) {
             return;
         }
         if (WaitingHostLinks() >= mConfig.maxWaitingConnections) {
-            Report("accept", "too-many-connections-waiting-for-hello");
+            ReportPeerFault("accept", "too-many-connections-waiting-for-hello");
             continue;  // the socket closes here
         }
         TuneTcpLink(socket.Get());
@@ -626,7 +632,7 @@ bool LanNode::AcceptPeer(HostLink& host, const lan::Hello& hello) {
     if (address == mAddress || FindPeer(address)) refusal = "hello-address-taken";
     else if (mHostLinks.size() - WaitingHostLinks() >= mConfig.maxPeers) refusal = "too-many-peers";
     if (refusal) {
-        Report("receive", std::string(refusal) + PeerDetail(address));
+        ReportPeerFault("receive", std::string(refusal) + PeerDetail(address));
         return false;
     }
     host.peer = address;
@@ -638,7 +644,7 @@ void LanNode::DropHostLink(std::uint64_t id, const char* fault) {
     auto found = mHostLinks.find(id);
     if (found == mHostLinks.end()) return;
     const std::string peer = found->second.peer;
-    if (fault) Report("receive", std::string(fault) + PeerDetail(peer));
+    if (fault) ReportPeerFault("receive", std::string(fault) + PeerDetail(peer));
     mHostLinks.erase(found);
     if (!peer.empty()) Tell([&peer](Callback& c) { c.onPeerDisconnected(peer); });
 }
@@ -702,7 +708,7 @@ void LanNode::FailClient(const char* fault) {
     const std::string host = mClient->hostAddress;
     const bool formed = mClient->stage >= ClientLink::Stage::Formed;
     mClient.reset();
-    if (fault) Report("receive", std::string(fault) + PeerDetail(host));
+    if (fault) ReportPeerFault("receive", std::string(fault) + PeerDetail(host));
     if (formed) Tell([&host](Callback& c) { c.onPeerDisconnected(host); });
     else Tell([&host](Callback& c) { c.onConnectFailed(host); });
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/net/NetworkInterfaces.h"
@@ -135,6 +136,9 @@ private:
         if (!mStopping && mCallback) call(*mCallback);
     }
     void Report(const std::string& method, std::string message);
+    // What a peer sent, or failed to send, broke the link's rules.
+    void ReportPeerFault(const std::string& method, std::string message);
+    void ReportAs(std::string_view script, const std::string& method, std::string message);
     std::string PeerDetail(const std::string& peer) const;
 
     void RunCommands();

@@ -46,6 +46,10 @@ public:
     static constexpr std::string_view ACTION_STOP_PEER_DISCOVERY = "stopPeerDiscovery";
     static constexpr std::string_view ACTION_CONNECT = "connect";
     static constexpr std::string_view ACTION_CREATE_GROUP = "createGroup";
+    // The script of an onError that tells of a peer's bad input (a frame broken, too long or left
+    // unfinished, a hello missing, late or refused): the plugin has closed that peer's link, and
+    // Wi-Fi itself is not at fault.
+    static constexpr std::string_view PEER_FAULT_SCRIPT = "WifiP2pPeer";
 
     // The Java interface com.varnel.library.wifip2p.WifiP2p$Callback, implemented by the bridge.
     // Its methods run on the plugin's threads; an implementation hands them to its frame thread.

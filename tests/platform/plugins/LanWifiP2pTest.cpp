@@ -449,7 +449,7 @@ TEST_F(LanWifiP2pTest, BadInputClosesThatLinkWithAReportAndTheMatchGoesOn) {
         ASSERT_TRUE(peer.Connected());
         peer.Send(c.bytes);
         EXPECT_TRUE(peer.WaitClosed());
-        const Call report = host.heard->WaitFor("onError", {"LanWifiP2p"}, mark);
+        const Call report = host.heard->WaitFor("onError", {std::string(P::PEER_FAULT_SCRIPT)}, mark);
         if (c.tag) {
             EXPECT_EQ(report.args[2].substr(0, report.args[2].find(';')), c.tag) << report.args[2];
         }
