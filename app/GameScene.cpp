@@ -21,6 +21,7 @@
 #include "platform/assets/PixelPicture.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
+#include "platform/online/xmpp/XmppGameServiceFactory.h"
 #include "platform/plugins/wifip2p/LanWifiP2pFactory.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/settings/BuildSettings.h"
@@ -92,6 +93,7 @@ GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures
     if (!opening.store) throw std::runtime_error(opening.error);
     SqliteStore& store = *opening.store;
     RegisterLanWifiP2p(mPlugins, settings, ResolveDataDirectory(dataSources).path);
+    RegisterXmppGameService(mPlugins, settings, ResolveDataDirectory(dataSources).path);
 
     Scene::Options sceneOptions;
     sceneOptions.seed = options.seed;
