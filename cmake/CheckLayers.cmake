@@ -14,6 +14,9 @@ set(rank_transport 5)
 set(rank_lobby 6)
 set(rank_shell_screens 7)
 set(rank_app 8)
+# The game service is a program of its own beside the game: it may use platform/ and nothing else,
+# and no game code uses it.
+set(rank_gameservice 9)
 set(screen_metrics_files board_ui/BoardLayout board_ui/Gu board_ui/ScreenUtil)
 set(shell_base_files shell/Error shell/ErrorReporter shell/EventHandler shell/PanelLookup shell/Prefs
     shell/ShellScreens shell/Toast shell/UnsentErrorStore)
@@ -38,7 +41,7 @@ file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/platform/*.h" "${ROOT}/pla
      "${ROOT}/board_ui/*.cpp" "${ROOT}/shell/*.h" "${ROOT}/shell/*.cpp" "${ROOT}/core/*.h" "${ROOT}/core/*.cpp"
      "${ROOT}/multiplayer/*.h" "${ROOT}/multiplayer/*.cpp" "${ROOT}/services/*.h" "${ROOT}/services/*.cpp"
      "${ROOT}/transport/*.h" "${ROOT}/transport/*.cpp" "${ROOT}/lobby/*.h" "${ROOT}/lobby/*.cpp" "${ROOT}/app/*.h"
-     "${ROOT}/app/*.cpp")
+     "${ROOT}/app/*.cpp" "${ROOT}/gameservice/*.h" "${ROOT}/gameservice/*.cpp")
 foreach(source IN LISTS sources)
   layer_of("${source}" from)
   file(STRINGS "${ROOT}/${source}" includes REGEX "^#include \"[a-z_]+/")
@@ -48,7 +51,9 @@ foreach(source IN LISTS sources)
     if(to STREQUAL "" OR to STREQUAL from)
       continue()
     endif()
-    if(NOT rank_${to} LESS rank_${from})
+    if(from STREQUAL "gameservice" AND NOT to STREQUAL "platform")
+      string(APPEND faults "  ${source} (gameservice) includes ${header} (${to}): only platform/ is allowed\n")
+    elseif(NOT rank_${to} LESS rank_${from})
       string(APPEND faults "  ${source} (${from}) includes ${header} (${to})\n")
     endif()
   endforeach()
