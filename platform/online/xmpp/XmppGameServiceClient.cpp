@@ -301,12 +301,12 @@ void XmppGameServiceClient::OnDeclined(const std::string& from, const std::strin
 
 void XmppGameServiceClient::OnText(const xmpp::ReceivedText& text, bool groupchat) {
     const std::string sender = xmpp::BareJid(text.sender);
-    if (groupchat || !mRoom || !mRoomConnected || text.room != mRoom->Jid() || !mRoom->IsPeer(sender)) {
-        Report("a match text from " + text.sender + ", who is not a participant of the room, was dropped");
+    if (const std::string problem = xmpp::TextProblem(text.text); !problem.empty()) {
+        Report("a match text from " + text.sender + " was dropped: " + problem);
         return;
     }
-    if (const std::string problem = xmpp::TextProblem(text.text); !problem.empty()) {
-        Report("a match text from " + sender + " was dropped: " + problem);
+    if (groupchat || !mRoom || !mRoomConnected || text.room != mRoom->Jid() || !mRoom->IsPeer(sender)) {
+        Report("a match text from " + text.sender + ", who is not a participant of the room, was dropped");
         return;
     }
     const std::vector<std::uint8_t> data(text.text.begin(), text.text.end());
