@@ -1,11 +1,16 @@
 #include "platform/online/xmpp/XmppConnection.h"
 
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace gsd::xmpp {
@@ -43,10 +48,12 @@ XmppConnection::XmppConnection(Report report) : mReport(std::move(report)) {
     mThread = std::thread([this] { Run(); });
 }
 
-XmppConnection::~XmppConnection() {
+XmppConnection::~XmppConnection() { Stop(); }
+
+void XmppConnection::Stop() {
     mStopping = true;
     mWake.Signal();
-    mThread.join();
+    if (mThread.joinable()) mThread.join();
 }
 
 void XmppConnection::Post(std::function<void()> task) {
@@ -60,6 +67,12 @@ void XmppConnection::Post(std::function<void()> task) {
 
 void XmppConnection::Run() {
     tRunning = this;
+    // libstrophe and OpenSSL write without MSG_NOSIGNAL: on this thread a write to a closed
+    // connection is an error, not the end of the game.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!mStopping) {
         pollfd fds[2] = {{mWake.Fd(), POLLIN, 0}, {-1, 0, 0}};
         nfds_t count = 1;
@@ -141,7 +154,9 @@ void XmppConnection::RunTimers() {
             ++it;
         }
     }
-    for (IqDone& done : expired) done(StanzaView());
+    for (IqDone& done : expired) {
+        if (!mStopping) done(StanzaView());
+    }
 }
 
 void XmppConnection::After(std::chrono::milliseconds delay, std::function<void()> task) {
@@ -154,6 +169,7 @@ void XmppConnection::SignIn(const XmppServer& server, const XmppCredentials& cre
     ReleaseConnection();
     FailPendingIqs();
     mHeld.clear();
+    mJournal.clear();
     ++mSession;
     mServer = server;
     mCredentials = credentials;
@@ -170,7 +186,7 @@ void XmppConnection::SignIn(const XmppServer& server, const XmppCredentials& cre
 }
 
 void XmppConnection::SignOut() {
-    const bool open = mPhase == Phase::Online;
+    const bool open = mPhase == Phase::Online || mPhase == Phase::Enabling;
     mPhase = Phase::Closing;
     ++mSession;
     mHeld.clear();
@@ -261,7 +277,7 @@ std::string XmppConnection::FailureReason() const {
 void XmppConnection::OnRegistrationEvent(xmpp_conn_t* conn, xmpp_conn_event_t event, int, xmpp_stream_error_t*,
                                          void* data) {
     auto* self = static_cast<XmppConnection*>(data);
-    if (conn != self->mConn || self->mPhase != Phase::Registering) return;
+    if (conn != self->mConn || self->mPhase != Phase::Registering || self->mStopping) return;
     if (event == XMPP_CONN_RAW_CONNECT) {
         xmpp_conn_open_stream_default(conn);
         return;
@@ -327,7 +343,7 @@ void XmppConnection::HandleRegistrationStanza(StanzaView stanza) {
 void XmppConnection::OnClientEvent(xmpp_conn_t* conn, xmpp_conn_event_t event, int, xmpp_stream_error_t*,
                                    void* data) {
     auto* self = static_cast<XmppConnection*>(data);
-    if (conn != self->mConn) return;
+    if (conn != self->mConn || self->mStopping) return;
     if (self->mPhase == Phase::Closing) {
         if (event == XMPP_CONN_DISCONNECT || event == XMPP_CONN_FAIL) {
             self->ReleaseConnection();
@@ -349,9 +365,15 @@ void XmppConnection::HandleConnected() {
     const char* bound = xmpp_conn_get_bound_jid(mConn);
     const std::string jid = bound ? bound : "";
     if (mPhase == Phase::SigningIn) {
+        // libstrophe reports the session before the server has enabled stream management; what is
+        // sent meanwhile goes uncounted and would be skipped when a drop is resumed.
         mBoundJid = jid;
-        mPhase = Phase::Online;
-        FinishSignIn(true, {});
+        mPhase = Phase::Enabling;
+        After(STREAM_MANAGEMENT_WAIT, [this] {
+            if (mPhase != Phase::Enabling) return;
+            mReport("xmpp: the server did not enable stream management: a dropped connection ends the session");
+            GoOnline();
+        });
         return;
     }
     if (mPhase != Phase::Resuming) return;
@@ -365,22 +387,25 @@ void XmppConnection::HandleConnected() {
     std::deque<std::string> held;
     held.swap(mHeld);
     for (const std::string& text : held) xmpp_send_raw(mConn, text.data(), text.size());
+
     if (mHandlers.resumed) mHandlers.resumed();
+}
+
+void XmppConnection::GoOnline() {
+    mPhase = Phase::Online;
+    FinishSignIn(true, {});
 }
 
 void XmppConnection::HandleDropped() {
     switch (mPhase) {
     case Phase::SigningIn:
+    case Phase::Enabling:
         FinishSignIn(false, FailureReason());
         break;
     case Phase::Online:
         mPhase = Phase::Resuming;
         mResumeAttemptsLeft = RESUME_ATTEMPTS;
-        // What libstrophe had queued but not yet written would be cleared by the next connect.
-        while (char* unsent = xmpp_conn_send_queue_drop_element(mConn, XMPP_QUEUE_OLDEST)) {
-            mHeld.emplace_back(unsent);
-            xmpp_free(mCtx, unsent);
-        }
+        KeepUnwritten();
         After(std::chrono::milliseconds(0), [this] { TryResume(); });
         break;
     case Phase::Resuming:
@@ -394,16 +419,64 @@ void XmppConnection::HandleDropped() {
     }
 }
 
+void XmppConnection::KeepUnwritten() {
+    // What libstrophe had queued but not written would be cleared by the next connect.
+    while (char* unsent = xmpp_conn_send_queue_drop_element(mConn, XMPP_QUEUE_OLDEST)) {
+        mHeld.emplace_back(unsent);
+        xmpp_free(mCtx, unsent);
+    }
+    // All but the one whose write failed: libstrophe keeps that one back and then forgets it. It
+    // is the stanza handed over just before the first one kept, or the last one when none was;
+    // if the server did get it, stream management sends it again too, and its receiver drops the
+    // repeat.
+    std::size_t firstKept = mHeld.empty() ? mJournal.size() : mJournal.size() + 1;
+    for (std::size_t i = 0; i < mJournal.size() && !mHeld.empty(); ++i) {
+        if (mJournal[i].text == mHeld.front()) firstKept = i;
+    }
+    if (firstKept > 0 && firstKept <= mJournal.size() && mJournal[firstKept - 1].delivery == Delivery::AtLeastOnce)
+        mHeld.push_front(mJournal[firstKept - 1].text);
+    mJournal.clear();
+}
+
 void XmppConnection::TryResume() {
     if (mPhase != Phase::Resuming || !mConn) return;
     --mResumeAttemptsLeft;
-    if (!Connect(false)) HandleDropped();
+    // libstrophe 0.12 forgets the session it could resume after one connection attempt that
+    // fails: try it only when the server takes connections again.
+    if (!ServerTakesConnections() || !Connect(false)) HandleDropped();
+}
+
+bool XmppConnection::ServerTakesConnections() const {
+    if (mServer.host.empty()) return true;  // found through DNS records: only libstrophe knows where
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string port = std::to_string(mServer.port == 0 ? 5222 : mServer.port);
+    if (::getaddrinfo(mServer.host.c_str(), port.c_str(), &hints, &found) != 0) return false;
+    bool answered = false;
+    for (addrinfo* address = found; address && !answered; address = address->ai_next) {
+        const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) continue;
+        if (::connect(fd, address->ai_addr, address->ai_addrlen) == 0) {
+            answered = true;
+        } else if (errno == EINPROGRESS) {
+            pollfd writable{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t length = sizeof error;
+            answered = ::poll(&writable, 1, static_cast<int>(PROBE_TIME_LIMIT.count())) == 1 &&
+                       ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    return answered;
 }
 
 void XmppConnection::Lose() {
     mPhase = Phase::Closing;
     ++mSession;
     mHeld.clear();
+    mJournal.clear();
     mBoundJid.clear();
     if (mConn && !xmpp_conn_is_disconnected(mConn)) xmpp_disconnect(mConn);
     ReleaseConnection();
@@ -420,9 +493,11 @@ void XmppConnection::FailPendingIqs() {
     for (auto& [id, iq] : pending) iq.done(StanzaView());
 }
 
-void XmppConnection::Send(const Stanza& stanza) {
+void XmppConnection::Send(const Stanza& stanza, Delivery delivery) {
     if (mPhase == Phase::Online && mConn) {
         xmpp_send(mConn, stanza.Get());
+        mJournal.push_back({stanza.View().Serialized(), delivery});
+        if (mJournal.size() > JOURNAL_LENGTH) mJournal.pop_front();
     } else if (mPhase == Phase::Resuming) {
         if (mHeld.size() < MAX_HELD_STANZAS)
             mHeld.push_back(stanza.View().Serialized());
@@ -444,8 +519,14 @@ void XmppConnection::SendIq(Stanza iq, IqDone done) {
 
 int XmppConnection::OnStanza(xmpp_conn_t* conn, xmpp_stanza_t* stanza, void* data) {
     auto* self = static_cast<XmppConnection*>(data);
-    if (conn != self->mConn || !self->SignedIn()) return 1;
+    if (conn != self->mConn || self->mStopping) return 1;
     const StanzaView view(stanza);
+    if (self->mPhase == Phase::Enabling && view.Namespace() == XMPP_NS_SM &&
+        (view.Name() == "enabled" || view.Name() == "failed")) {
+        self->GoOnline();
+        return 1;
+    }
+    if (!self->SignedIn()) return 1;
     const std::string type = view.Attribute("type");
     if (view.Name() == "iq" && (type == "result" || type == "error")) {
         const auto pending = self->mPendingIqs.find(view.Attribute("id"));

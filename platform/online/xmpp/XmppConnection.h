@@ -61,16 +61,30 @@ public:
     // How often and how far apart a dropped session is tried again before it counts as lost.
     static constexpr int RESUME_ATTEMPTS = 5;
     static constexpr std::chrono::milliseconds RESUME_INTERVAL{1000};
+    // How long a resumption waits to learn whether the server takes connections again.
+    static constexpr std::chrono::milliseconds PROBE_TIME_LIMIT{1000};
+    // How long a new session waits for the server to enable stream management.
+    static constexpr std::chrono::seconds STREAM_MANAGEMENT_WAIT{3};
     // Stanzas held back while a drop is being bridged.
     static constexpr std::size_t MAX_HELD_STANZAS = 512;
+    // The last stanzas handed to libstrophe, kept to find the one a failed write may have lost.
+    static constexpr std::size_t JOURNAL_LENGTH = 64;
+
+    // Once: the stanza goes at most once. AtLeastOnce: its receiver drops a repeat, so after a drop
+    // it may go again when it cannot be told whether the failed write took it.
+    enum class Delivery { Once, AtLeastOnce };
 
     explicit XmppConnection(Report report);
     ~XmppConnection();
     XmppConnection(const XmppConnection&) = delete;
     XmppConnection& operator=(const XmppConnection&) = delete;
 
-    // Any thread; runs `task` on the connection's thread in posting order. Dropped once the
-    // destructor has started.
+    // Ends the thread (also done by the destructor); once it returns no task or handler runs.
+    // Not from the connection's thread.
+    void Stop();
+
+    // Any thread; runs `task` on the connection's thread in posting order. Dropped once Stop has
+    // started.
     void Post(std::function<void()> task);
     bool OnConnectionThread() const { return std::this_thread::get_id() == mThread.get_id(); }
 
@@ -84,14 +98,14 @@ public:
     // This session's full address; empty when not signed in.
     const std::string& BoundJid() const { return mBoundJid; }
     const std::string& Domain() const { return mServer.domain; }
-    void Send(const Stanza& stanza);
+    void Send(const Stanza& stanza, Delivery delivery = Delivery::Once);
     // Gives the iq a fresh id and sends it; `done` runs once.
     void SendIq(Stanza iq, IqDone done);
     // Runs `task` on this thread after `delay`, unless the session it was set in has ended.
     void After(std::chrono::milliseconds delay, std::function<void()> task);
 
 private:
-    enum class Phase { Idle, Registering, SigningIn, Online, Resuming, Closing };
+    enum class Phase { Idle, Registering, SigningIn, Enabling, Online, Resuming, Closing };
 
     struct Timer {
         std::chrono::steady_clock::time_point due;
@@ -127,7 +141,10 @@ private:
     void HandleClientEvent(xmpp_conn_event_t event);
     void HandleConnected();
     void HandleDropped();
+    void GoOnline();
     void TryResume();
+    void KeepUnwritten();
+    bool ServerTakesConnections() const;
     void FinishSignIn(bool success, const std::string& reason);
     void Lose();
     void FailPendingIqs();
@@ -153,6 +170,11 @@ private:
     std::string mRegistrationError;
     int mResumeAttemptsLeft = 0;
     std::deque<std::string> mHeld;  // serialized stanzas waiting for the session to resume
+    struct Sent {
+        std::string text;
+        Delivery delivery;
+    };
+    std::deque<Sent> mJournal;
     std::map<std::string, PendingIq> mPendingIqs;
     std::uint64_t mNextIqId = 1;
     std::vector<Timer> mTimers;

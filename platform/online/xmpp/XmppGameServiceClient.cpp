@@ -45,8 +45,7 @@ XmppGameServiceClient::~XmppGameServiceClient() {
         mListener = nullptr;
         mCallbacksClosed = true;
     }
-    mConnection.reset();
-    mQueries.reset();
+    mConnection->Stop();
 }
 
 // --- callbacks
@@ -309,6 +308,11 @@ void XmppGameServiceClient::OnText(const xmpp::ReceivedText& text, bool groupcha
         Report("a match text from " + text.sender + ", who is not a participant of the room, was dropped");
         return;
     }
+    if (text.sequence != 0) {
+        std::uint64_t& last = mTextsReceived[sender];
+        if (text.sequence <= last) return;  // sent again after a dropped connection: already handed on
+        last = text.sequence;
+    }
     const std::vector<std::uint8_t> data(text.text.begin(), text.text.end());
     Notify([sender, data](Listener& listener) { listener.onRealTimeMessageReceived(true, sender, data); });
 }
@@ -403,6 +407,8 @@ void XmppGameServiceClient::EnterRoom(const std::string& room, std::vector<std::
     mRoomVariant = variant;
     mRoomConnected = false;
     mJoinAttemptsLeft = JOIN_ATTEMPTS;
+    mTextsSent = 0;
+    mTextsReceived.clear();
     Publish();
     Notify([](Listener& listener) { listener.onRoomSetupProgress(0.0f); });
     JoinRoom();
@@ -476,17 +482,18 @@ void XmppGameServiceClient::OnRoomPresence(StanzaView presence) {
 }
 
 void XmppGameServiceClient::OnRoomCreated() {
+    // Members first: a player who came in before the room turned members-only must not be sent out.
     const std::uint64_t generation = mRoomGeneration;
-    mConnection->SendIq(mRoom->ConfigurationIq(mConnection->Context()), [this, generation](StanzaView reply) {
+    mConnection->SendIq(mRoom->MembersIq(mConnection->Context()), [this, generation](StanzaView membersReply) {
         if (generation != mRoomGeneration || !mRoom) return;
-        if (!reply || reply.Attribute("type") != "result") {
-            FailRoomSetup("the new room could not be configured");
+        if (!membersReply || membersReply.Attribute("type") != "result") {
+            FailRoomSetup("the other players could not be let into the new room");
             return;
         }
-        mConnection->SendIq(mRoom->MembersIq(mConnection->Context()), [this, generation](StanzaView membersReply) {
+        mConnection->SendIq(mRoom->ConfigurationIq(mConnection->Context()), [this, generation](StanzaView reply) {
             if (generation != mRoomGeneration || !mRoom) return;
-            if (!membersReply || membersReply.Attribute("type") != "result") {
-                FailRoomSetup("the other players could not be let into the new room");
+            if (!reply || reply.Attribute("type") != "result") {
+                FailRoomSetup("the new room could not be configured");
                 return;
             }
             if (mRoomKind != RoomKind::Inviter) return;
@@ -548,7 +555,9 @@ void XmppGameServiceClient::SendText(const std::string& participantId, const std
         Report("a match text for " + participantId + " was not sent: " + problem);
         return;
     }
-    mConnection->Send(xmpp::TextMessage(mConnection->Context(), mRoom->AddressOf(participantId), mRoom->Jid(), text));
+    mConnection->Send(
+        xmpp::TextMessage(mConnection->Context(), mRoom->AddressOf(participantId), mRoom->Jid(), text, ++mTextsSent),
+        xmpp::XmppConnection::Delivery::AtLeastOnce);
 }
 
 // --- participants

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -141,6 +142,8 @@ private:
     int mRoomVariant = 0;
     bool mRoomConnected = false;
     int mJoinAttemptsLeft = 0;
+    std::uint64_t mTextsSent = 0;                          // in this room, the last text's number
+    std::map<std::string, std::uint64_t> mTextsReceived;  // in this room, each peer's last text's number
     std::uint64_t mRoomGeneration = 0;  // tells a room's timers from those of a later one
 
     // Last: its thread stops first when the client goes.

@@ -80,8 +80,10 @@ std::optional<std::string> ReadDeclined(StanzaView message) {
     return BareJid(declined.Attribute("room"));
 }
 
-Stanza TextMessage(xmpp_ctx_t* ctx, const std::string& peer, const std::string& room, std::string_view text) {
+Stanza TextMessage(xmpp_ctx_t* ctx, const std::string& peer, const std::string& room, std::string_view text,
+                   std::uint64_t sequence) {
     Stanza message = Message(ctx, "chat", peer);
+    message.Set("id", "t" + std::to_string(sequence));
     Stanza body = Stanza::Element(ctx, "text", NS_MATCH);
     body.Set("room", room);
     if (!text.empty()) body.AddText(text);
@@ -92,7 +94,13 @@ Stanza TextMessage(xmpp_ctx_t* ctx, const std::string& peer, const std::string& 
 std::optional<ReceivedText> ReadText(StanzaView message) {
     const StanzaView body = message.Child("text", NS_MATCH);
     if (!body) return std::nullopt;
-    return ReceivedText{BareJid(body.Attribute("room")), message.Attribute("from"), body.Text()};
+    const std::string id = message.Attribute("id");
+    std::uint64_t sequence = 0;
+    if (id.size() > 1 && id[0] == 't') {
+        const auto [end, error] = std::from_chars(id.data() + 1, id.data() + id.size(), sequence);
+        if (error != std::errc() || end != id.data() + id.size()) sequence = 0;
+    }
+    return ReceivedText{BareJid(body.Attribute("room")), message.Attribute("from"), body.Text(), sequence};
 }
 
 std::string TextProblem(std::string_view text) {

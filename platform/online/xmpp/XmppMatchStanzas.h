@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ struct ReceivedText {
     std::string room;
     std::string sender;  // full address
     std::string text;
+    // The sender's count of its texts in this room (the message id "t<n>"), 0 when it gave none:
+    // a text sent again after a dropped connection comes with the number it had.
+    std::uint64_t sequence = 0;
 };
 
 Stanza InvitationMessage(xmpp_ctx_t* ctx, const std::string& invitee, const std::string& room, int variant);
@@ -38,7 +42,8 @@ Stanza DeclinedMessage(xmpp_ctx_t* ctx, const std::string& inviter, const std::s
 // The room named by a `declined` message.
 std::optional<std::string> ReadDeclined(StanzaView message);
 
-Stanza TextMessage(xmpp_ctx_t* ctx, const std::string& peer, const std::string& room, std::string_view text);
+Stanza TextMessage(xmpp_ctx_t* ctx, const std::string& peer, const std::string& room, std::string_view text,
+                   std::uint64_t sequence);
 // Empty unless the message carries a `text` element; the text's size and characters are not checked here.
 std::optional<ReceivedText> ReadText(StanzaView message);
 

@@ -40,9 +40,10 @@ TEST_F(XmppStanzasTest, InvitationsRefusalsAndTextsReadBackWhatWasSent) {
 
     const std::string wire = "<m t=\"32\"><p k=\"sr\" v=\"4\"/></m> & ü";
     const std::optional<ReceivedText> text =
-        ReadText(Received(TextMessage(mCtx, "bob@play.test/gsd", room, wire), "alice@play.test/gsd").View());
+        ReadText(Received(TextMessage(mCtx, "bob@play.test/gsd", room, wire, 17), "alice@play.test/gsd").View());
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text, wire);
+    EXPECT_EQ(text->sequence, 17u);
     EXPECT_EQ(text->room, room);
     EXPECT_EQ(text->sender, "alice@play.test/gsd");
 }
