@@ -1,5 +1,6 @@
 #include "platform/online/xmpp/XmppGameServiceQueries.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/online/xmpp/XmppMatchStanzas.h"
@@ -96,8 +97,10 @@ void XmppGameServiceQueries::LoadScores(const std::string& leaderboard, bool aro
         scores.Set("around", "self").Set("rows", std::to_string(rows));
     else
         scores.Set("top", std::to_string(rows));
-    mConnection.SendIq(Iq("get", std::move(scores)), [done = std::move(done), leaderboard](StanzaView reply) {
-        done(IsResult(reply) ? ReadScores(reply, leaderboard) : GameServiceClient::ScorePage{});
+    const std::string self = BareJid(mConnection.BoundJid());
+    mConnection.SendIq(Iq("get", std::move(scores)), [=, done = std::move(done)](StanzaView reply) {
+        GameServiceClient::ScorePage page = IsResult(reply) ? ReadScores(reply, leaderboard) : GameServiceClient::ScorePage{};
+        done(aroundSelf ? AroundEntry(std::move(page), self, rows) : std::move(page));
     });
 }
 
@@ -130,6 +133,20 @@ GameServiceClient::ScorePage XmppGameServiceQueries::ReadScores(StanzaView reply
         page.scores.push_back({*rank, player, name.empty() ? LocalPart(player) : name, *value});
     }
     page.valid = true;
+    return page;
+}
+
+GameServiceClient::ScorePage XmppGameServiceQueries::AroundEntry(GameServiceClient::ScorePage page,
+                                                                const std::string& self, int rows) {
+    std::vector<GameServiceClient::Score>& scores = page.scores;
+    const auto own = std::find_if(scores.begin(), scores.end(),
+                                  [&](const GameServiceClient::Score& score) { return score.playerId == self; });
+    if (own == scores.end() || rows <= 0 || scores.size() <= static_cast<std::size_t>(rows)) return page;
+    const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(scores.size());
+    const std::ptrdiff_t first =
+        std::clamp<std::ptrdiff_t>((own - scores.begin()) - (rows - 1) / 2, 0, size - rows);
+    scores.erase(scores.begin() + first + rows, scores.end());
+    scores.erase(scores.begin(), scores.begin() + first);
     return page;
 }
 

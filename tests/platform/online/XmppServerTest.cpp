@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -194,6 +195,43 @@ private:
     std::shared_ptr<Recorder> mRecorder;
     std::unique_ptr<XmppGameServiceClient> mClient;
 };
+
+// Waits for a completion the client runs on its own thread.
+template <class T>
+class Outcome {
+public:
+    std::function<void(T)> Callback() {
+        return [promise = mPromise](T value) { promise->set_value(std::move(value)); };
+    }
+    std::optional<T> Get() {
+        std::future<T> future = mPromise->get_future();
+        if (future.wait_for(WAIT) != std::future_status::ready) return std::nullopt;
+        return future.get();
+    }
+
+private:
+    std::shared_ptr<std::promise<T>> mPromise = std::make_shared<std::promise<T>>();
+};
+
+std::optional<bool> Succeeded(const std::function<void(GameServiceClient::Completion)>& call) {
+    Outcome<bool> outcome;
+    call(outcome.Callback());
+    return outcome.Get();
+}
+
+std::optional<GameServiceClient::ScorePage> Scores(
+    const std::function<void(std::function<void(GameServiceClient::ScorePage)>)>& call) {
+    Outcome<GameServiceClient::ScorePage> outcome;
+    call(outcome.Callback());
+    return outcome.Get();
+}
+
+std::vector<GameServiceClient::Friend> FriendsOf(Player& player) {
+    Outcome<std::vector<GameServiceClient::Friend>> outcome;
+    auto done = outcome.Callback();
+    player.Client().loadFriends([done](bool, std::vector<GameServiceClient::Friend> friends) { done(std::move(friends)); });
+    return outcome.Get().value_or(std::vector<GameServiceClient::Friend>{});
+}
 
 class XmppServerTest : public ::testing::Test {
 protected:
@@ -473,6 +511,88 @@ TEST_F(XmppServerTest, TextsFromOutsideTheRoomAndOversizeTextsAreDroppedWithARep
     bob.Send("after");
     EXPECT_EQ(alice.Events().WaitForTexts(1), std::vector<std::string>{bob.Id() + ": after"});
     EXPECT_TRUE(alice.Client().isRoomConnected());
+}
+
+TEST_F(XmppServerTest, TwoPlayersWhoAddEachOtherBecomeFriends) {
+    Player alice(mServer.Direct(), UniqueName("alice"));
+    Player bob(mServer.Direct(), UniqueName("bob"));
+    ASSERT_EQ(alice.SignIn(true), "signin ok");
+    ASSERT_EQ(bob.SignIn(true), "signin ok");
+    EXPECT_EQ(Succeeded([&](auto done) { alice.Client().addFriend(alice.Id(), done); }), false);
+    EXPECT_EQ(Succeeded([&](auto done) { alice.Client().addFriend("nobody", done); }), false);
+
+    EXPECT_EQ(Succeeded([&](auto done) { alice.Client().addFriend(bob.Id(), done); }), true);
+    EXPECT_TRUE(bob.WaitForReport("a friend request from " + alice.Id() + " waits"));
+    EXPECT_TRUE(FriendsOf(bob).empty());
+    EXPECT_EQ(Succeeded([&](auto done) { bob.Client().addFriend(alice.Id(), done); }), true);
+
+    const auto friendOf = [&](Player& player, const std::string& id) {
+        for (auto waited = 0ms; waited < WAIT; waited += 100ms) {
+            for (const GameServiceClient::Friend& found : FriendsOf(player)) {
+                if (found.id == id && found.online) return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    EXPECT_TRUE(friendOf(alice, bob.Id()));
+    EXPECT_TRUE(friendOf(bob, alice.Id()));
+}
+
+TEST_F(XmppServerTest, ScoresAndAchievementsGoThroughTheGameService) {
+    if (!mServer.gameService) GTEST_SKIP() << "the game service is not running with this server";
+    Player alice(mServer.Direct(), UniqueName("alice"));
+    Player bob(mServer.Direct(), UniqueName("bob"));
+    ASSERT_EQ(alice.SignIn(true), "signin ok");
+    ASSERT_EQ(bob.SignIn(true), "signin ok");
+    GameServiceClient& a = alice.Client();
+    GameServiceClient& b = bob.Client();
+
+    EXPECT_EQ(Succeeded([&](auto done) { a.submitScore("leaderboard_multiplayer", 4200000, done); }), true);
+    EXPECT_EQ(Succeeded([&](auto done) { b.submitScore("leaderboard_multiplayer", 4100000, done); }), true);
+    EXPECT_EQ(Succeeded([&](auto done) { a.submitScore("leaderboard_multiplayer", -1, done); }), false);
+    EXPECT_EQ(Succeeded([&](auto done) { a.submitScore("leaderboard_unknown", 1, done); }), false);
+
+    const auto top = Scores([&](auto done) { a.loadTopScores("leaderboard_multiplayer", 100, done); });
+    ASSERT_TRUE(top && top->valid);
+    std::int64_t aliceRank = 0;
+    std::int64_t bobRank = 0;
+    for (const GameServiceClient::Score& score : top->scores) {
+        if (score.playerId == alice.Id()) aliceRank = score.rank;
+        if (score.playerId == bob.Id()) bobRank = score.rank;
+    }
+    EXPECT_GT(aliceRank, 0);
+    EXPECT_GT(bobRank, aliceRank);
+    const auto own = Scores([&](auto done) { b.loadPlayerCenteredScores("leaderboard_multiplayer", 1, done); });
+    ASSERT_TRUE(own && own->valid);
+    ASSERT_EQ(own->scores.size(), 1u);
+    EXPECT_EQ(own->scores[0].playerId, bob.Id());
+    EXPECT_EQ(own->scores[0].value, 4100000);
+    const auto none = Scores([&](auto done) { b.loadPlayerCenteredScores("leaderboard_singleplayer", 1, done); });
+    ASSERT_TRUE(none && none->valid);
+    EXPECT_TRUE(none->scores.empty());
+
+    EXPECT_EQ(Succeeded([&](auto done) { a.incrementAchievement("achievement_destroyer", 3, done); }), true);
+    EXPECT_EQ(Succeeded([&](auto done) { a.reportAchievementProgress("achievement_admiral_of_the_fleet", 50.0, done); }),
+              true);
+    EXPECT_EQ(Succeeded([&](auto done) { a.reportAchievementProgress("achievement_recon", 100.0, done); }), true);
+    EXPECT_EQ(Succeeded([&](auto done) { a.incrementAchievement("achievement_unknown", 1, done); }), false);
+
+    Outcome<std::vector<GameServiceClient::AchievementProgress>> loaded;
+    auto done = loaded.Callback();
+    a.loadAchievements([done](bool success, std::vector<GameServiceClient::AchievementProgress> achievements) {
+        EXPECT_TRUE(success);
+        done(std::move(achievements));
+    });
+    const auto achievements = loaded.Get();
+    ASSERT_TRUE(achievements);
+    ASSERT_EQ(achievements->size(), 5u);
+    std::map<std::string, GameServiceClient::AchievementProgress> byId;
+    for (const GameServiceClient::AchievementProgress& progress : *achievements) byId[progress.id] = progress;
+    EXPECT_EQ(byId["achievement_destroyer"].currentSteps, 3);
+    EXPECT_EQ(byId["achievement_admiral_of_the_fleet"].currentSteps, 5);
+    EXPECT_TRUE(byId["achievement_recon"].unlocked);
+    EXPECT_FALSE(byId["achievement_admiral"].unlocked);
 }
 
 }  // namespace

@@ -123,6 +123,27 @@ TEST_F(XmppStanzasTest, ScoresAndAchievementsAreReadOnlyWhenWellFormed) {
             .View()));
 }
 
+TEST_F(XmppStanzasTest, TheRowsAroundAnEntryAreCutToTheAskedNumberWithItInTheMiddle) {
+    GameServiceClient::ScorePage page{true, {}};
+    for (int rank = 1; rank <= 7; ++rank) page.scores.push_back({rank, "p" + std::to_string(rank) + "@d", "", 100 - rank});
+    const auto ranks = [](const GameServiceClient::ScorePage& cut) {
+        std::vector<std::int64_t> kept;
+        for (const auto& score : cut.scores) kept.push_back(score.rank);
+        return kept;
+    };
+    struct Case {
+        std::string self;
+        int rows;
+        std::vector<std::int64_t> kept;
+    };
+    const Case cases[] = {
+        {"p4@d", 1, {4}}, {"p4@d", 3, {3, 4, 5}}, {"p1@d", 3, {1, 2, 3}}, {"p7@d", 2, {6, 7}},
+        {"p4@d", 9, {1, 2, 3, 4, 5, 6, 7}}, {"other@d", 1, {1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ranks(XmppGameServiceQueries::AroundEntry(page, c.self, c.rows)), c.kept) << c.self << " " << c.rows;
+}
+
 TEST_F(XmppStanzasTest, TheMatchedAnnouncementKeepsItsPlayers) {
     const auto matched = XmppGameServiceQueries::ReadMatched(
         Xml("<message from='gameservice.d'><matched xmlns='urn:gridstrikeduels:gameservice:1' "
