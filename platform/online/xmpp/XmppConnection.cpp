@@ -179,6 +179,7 @@ void XmppConnection::SignIn(const XmppServer& server, const XmppCredentials& cre
     mCertificateRejected = false;
     mAuthenticationFailed = false;
     mRegistrationError.clear();
+    mRegistered = false;
     if (createAccount)
         StartRegistration();
     else
@@ -283,7 +284,7 @@ void XmppConnection::OnRegistrationEvent(xmpp_conn_t* conn, xmpp_conn_event_t ev
         return;
     }
     if (event == XMPP_CONN_DISCONNECT || event == XMPP_CONN_FAIL) {
-        if (self->mRegistrationError == "registered") {
+        if (self->mRegistered) {
             self->ReleaseConnection();
             self->After(std::chrono::milliseconds(0), [self] { self->StartLogin(); });
             return;
@@ -335,7 +336,8 @@ void XmppConnection::HandleRegistrationStanza(StanzaView stanza) {
     } else if (name == "failure" && stanza.Namespace() == XMPP_NS_TLS) {
         xmpp_disconnect(mConn);
     } else if (name == "iq" && stanza.Attribute("id") == REGISTRATION_IQ_ID) {
-        mRegistrationError = stanza.Attribute("type") == "result" ? "registered" : ErrorCondition(stanza);
+        mRegistered = stanza.Attribute("type") == "result";
+        if (!mRegistered) mRegistrationError = ErrorCondition(stanza);
         xmpp_disconnect(mConn);
     }
 }

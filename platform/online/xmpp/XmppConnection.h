@@ -167,7 +167,8 @@ private:
     std::string mBoundJid;
     bool mCertificateRejected = false;
     bool mAuthenticationFailed = false;
-    std::string mRegistrationError;
+    bool mRegistered = false;
+    std::string mRegistrationError;  // the server's refusal of the account
     int mResumeAttemptsLeft = 0;
     std::deque<std::string> mHeld;  // serialized stanzas waiting for the session to resume
     struct Sent {
