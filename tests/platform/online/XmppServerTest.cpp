@@ -352,12 +352,12 @@ TEST_F(XmppServerTest, AnInvitationSentWhileOfflineArrivesAfterSignInAndTheMatch
     const std::string invitation = bob.Events().Take("invitation");
     ASSERT_NE(invitation, "");
     EXPECT_NE(invitation.find(" " + alice.Id()), std::string::npos) << invitation;
-    std::vector<GameServiceClient::Invitation> inbox;
-    bob.Client().loadInvitations([&](bool success, std::vector<GameServiceClient::Invitation> invitations) {
+    Outcome<std::vector<GameServiceClient::Invitation>> loaded;
+    bob.Client().loadInvitations([done = loaded.Callback()](bool success, std::vector<GameServiceClient::Invitation> invitations) {
         EXPECT_TRUE(success);
-        inbox = std::move(invitations);
+        done(std::move(invitations));
     });
-    for (int i = 0; i < 100 && inbox.empty(); ++i) std::this_thread::sleep_for(20ms);
+    const std::vector<GameServiceClient::Invitation> inbox = loaded.Get().value_or(std::vector<GameServiceClient::Invitation>{});
     ASSERT_EQ(inbox.size(), 1u);
     EXPECT_EQ(inbox[0].inviterId, alice.Id());
 
