@@ -18,6 +18,7 @@ namespace gsd::xmpp {
 namespace {
 
 constexpr const char* NS_FEATURE_REGISTER = "http://jabber.org/features/iq-register";
+constexpr const char* NS_PING = "urn:xmpp:ping";
 constexpr const char* REGISTRATION_IQ_ID = "register";
 constexpr int IDLE_POLL_MS = 50;
 // Reads after the socket was readable: libstrophe takes at most 4 KiB a pass, and a TLS record
@@ -41,7 +42,7 @@ std::string ErrorCondition(StanzaView stanza) {
 
 }  // namespace
 
-XmppConnection::XmppConnection(Report report) : mReport(std::move(report)) {
+XmppConnection::XmppConnection(Report report, XmppTiming timing) : mReport(std::move(report)), mTiming(timing) {
     InitializeLibraryOnce();
     mLog = xmpp_log_t{&XmppConnection::OnLog, this};
     mCtx = xmpp_ctx_new(nullptr, &mLog);
@@ -386,6 +387,7 @@ void XmppConnection::HandleConnected() {
         return;
     }
     mPhase = Phase::Online;
+    SchedulePing();
     std::deque<std::string> held;
     held.swap(mHeld);
     for (const std::string& text : held) xmpp_send_raw(mConn, text.data(), text.size());
@@ -395,7 +397,28 @@ void XmppConnection::HandleConnected() {
 
 void XmppConnection::GoOnline() {
     mPhase = Phase::Online;
+    SchedulePing();
     FinishSignIn(true, {});
+}
+
+void XmppConnection::SchedulePing() {
+    const std::uint64_t chain = ++mPings;
+    After(mTiming.pingInterval, [this, chain] {
+        if (chain != mPings || mPhase != Phase::Online) return;
+        Stanza iq = Stanza::Element(mCtx, "iq");
+        iq.Set("type", "get").Set("to", mServer.domain);
+        iq.Add(Stanza::Element(mCtx, "ping", NS_PING));
+        const std::uint64_t session = mSession;
+        SendIq(std::move(iq), [this, chain, session](StanzaView reply) {
+            if (chain != mPings || session != mSession || mPhase != Phase::Online) return;
+            if (reply) {
+                SchedulePing();
+                return;
+            }
+            mReport("xmpp: the server stopped answering; the connection counts as dropped");
+            xmpp_disconnect(mConn);
+        });
+    });
 }
 
 void XmppConnection::HandleDropped() {
@@ -515,7 +538,7 @@ void XmppConnection::SendIq(Stanza iq, IqDone done) {
     }
     const std::string id = "gsd" + std::to_string(mNextIqId++);
     iq.Set("id", id);
-    mPendingIqs[id] = {std::chrono::steady_clock::now() + IQ_TIME_LIMIT, std::move(done)};
+    mPendingIqs[id] = {std::chrono::steady_clock::now() + mTiming.answerTimeLimit, std::move(done)};
     Send(iq);
 }
 

@@ -25,6 +25,14 @@ struct XmppServer {
     std::string caFile;  // certificates trusted besides the system's (a self-signed server's); empty: none
 };
 
+// How often the server is asked whether it is there, and how long any answer may take. A server
+// that does not answer in time counts as a dropped connection: a link that went dead without a
+// word (a frozen server, a router that forgot the connection) is noticed too.
+struct XmppTiming {
+    std::chrono::milliseconds pingInterval{30000};
+    std::chrono::milliseconds answerTimeLimit{20000};
+};
+
 struct XmppCredentials {
     std::string user;
     std::string password;
@@ -57,7 +65,6 @@ public:
         std::function<void()> lost;
     };
 
-    static constexpr std::chrono::seconds IQ_TIME_LIMIT{20};
     // How often and how far apart a dropped session is tried again before it counts as lost.
     static constexpr int RESUME_ATTEMPTS = 5;
     static constexpr std::chrono::milliseconds RESUME_INTERVAL{1000};
@@ -74,7 +81,7 @@ public:
     // it may go again when it cannot be told whether the failed write took it.
     enum class Delivery { Once, AtLeastOnce };
 
-    explicit XmppConnection(Report report);
+    explicit XmppConnection(Report report, XmppTiming timing = {});
     ~XmppConnection();
     XmppConnection(const XmppConnection&) = delete;
     XmppConnection& operator=(const XmppConnection&) = delete;
@@ -142,6 +149,7 @@ private:
     void HandleConnected();
     void HandleDropped();
     void GoOnline();
+    void SchedulePing();
     void TryResume();
     void KeepUnwritten();
     bool ServerTakesConnections() const;
@@ -151,6 +159,8 @@ private:
     std::string FailureReason() const;
 
     Report mReport;
+    XmppTiming mTiming;
+    std::uint64_t mPings = 0;  // tells the current chain of pings from one a drop interrupted
     xmpp_log_t mLog{};
     xmpp_ctx_t* mCtx = nullptr;
     xmpp_conn_t* mConn = nullptr;

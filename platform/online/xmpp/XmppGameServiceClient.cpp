@@ -35,7 +35,7 @@ std::string RandomRoomName() {
 XmppGameServiceClient::XmppGameServiceClient(Options options)
     : mOptions(std::move(options)), mAccounts(mOptions.accountFile) {
     if (!mOptions.report) mOptions.report = [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); };
-    mConnection = std::make_unique<xmpp::XmppConnection>(mOptions.report);
+    mConnection = std::make_unique<xmpp::XmppConnection>(mOptions.report, mOptions.timing);
     mQueries = std::make_unique<xmpp::XmppGameServiceQueries>(*mConnection);
 }
 

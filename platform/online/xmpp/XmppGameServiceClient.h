@@ -32,6 +32,7 @@ public:
         std::filesystem::path accountFile;
         // Where reports go (refused input, lost connections); never given a password.
         std::function<void(const std::string& message)> report;
+        xmpp::XmppTiming timing;
     };
 
     // A quick-match room whose other player has not come within this time is given up.

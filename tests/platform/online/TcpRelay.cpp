@@ -40,6 +40,14 @@ void TcpRelay::Cut() {
     mWake.Signal();
 }
 
+void TcpRelay::Freeze() {
+    {
+        std::lock_guard lock(mMutex);
+        mFreezeRequested = true;
+    }
+    mWake.Signal();
+}
+
 void TcpRelay::StopListening() {
     {
         std::lock_guard lock(mMutex);
@@ -56,6 +64,11 @@ void TcpRelay::Run() {
             if (mCutRequested) {
                 mPairs.clear();
                 mCutRequested = false;
+            }
+            if (mFreezeRequested) {
+                for (Pair& pair : mPairs) mFrozen.push_back(std::move(pair));
+                mPairs.clear();
+                mFreezeRequested = false;
             }
             if (mStopListening) mListener.Reset();
         }

@@ -12,8 +12,9 @@
 namespace gsd {
 
 // Passes TCP connections from a loopback port on to a server, so that a test can cut them as a
-// network would: Cut() closes every connection it carries, both ends; once it stops listening, new
-// connections are refused, as by a server that is gone.
+// network would: Cut() closes every connection it carries, both ends; Freeze() stops carrying them
+// without a word, as a link that went dead (new ones are carried again); once it stops listening,
+// new connections are refused, as by a server that is gone.
 class TcpRelay {
 public:
     TcpRelay(const std::string& serverAddress, std::uint16_t serverPort);
@@ -23,6 +24,7 @@ public:
 
     std::uint16_t Port() const { return mPort; }
     void Cut();
+    void Freeze();
     void StopListening();
 
 private:
@@ -44,6 +46,8 @@ private:
 
     std::mutex mMutex;
     bool mCutRequested = false;
+    bool mFreezeRequested = false;
+    std::vector<Pair> mFrozen;  // held open, never read again
     bool mStopListening = false;
     bool mStopping = false;
     std::thread mThread;

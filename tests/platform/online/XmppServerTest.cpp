@@ -127,8 +127,9 @@ private:
 // may name the password.
 class Player {
 public:
-    Player(const xmpp::XmppServer& server, std::string user, std::string password = "pw-" + UniqueName("s"))
-        : mUser(std::move(user)), mPassword(std::move(password)), mServer(server) {
+    Player(const xmpp::XmppServer& server, std::string user, std::string password = "pw-" + UniqueName("s"),
+           xmpp::XmppTiming timing = {})
+        : mUser(std::move(user)), mPassword(std::move(password)), mServer(server), mTiming(timing) {
         mDir = std::filesystem::temp_directory_path() / UniqueName("gsd-player-");
         std::filesystem::create_directories(mDir);
         Start();
@@ -178,6 +179,7 @@ private:
         XmppGameServiceClient::Options options;
         options.server = mServer;
         options.accountFile = AccountFile();
+        options.timing = mTiming;
         options.report = [reports = mReports, mutex = mReportsMutex](const std::string& message) {
             std::lock_guard lock(*mutex);
             reports->push_back(message);
@@ -189,6 +191,7 @@ private:
     std::string mUser;
     std::string mPassword;
     xmpp::XmppServer mServer;
+    xmpp::XmppTiming mTiming;
     std::filesystem::path mDir;
     std::shared_ptr<std::mutex> mReportsMutex = std::make_shared<std::mutex>();
     std::shared_ptr<std::vector<std::string>> mReports = std::make_shared<std::vector<std::string>>();
@@ -459,6 +462,24 @@ TEST_F(XmppServerTest, ADroppedConnectionResumesWithoutLosingATextEitherWay) {
     EXPECT_TRUE(alice.WaitForReport("resumed"));
     EXPECT_TRUE(alice.Client().isRoomConnected());
     for (const std::string& event : alice.Events().Events()) EXPECT_EQ(event.rfind("signedout", 0), std::string::npos);
+}
+
+TEST_F(XmppServerTest, ALinkThatWentDeadSilentlyIsNoticedAndTheSessionResumed) {
+    TcpRelay relay(mServer.host, mServer.port);
+    Player alice(mServer.Through(relay.Port()), UniqueName("alice"), "pw-" + UniqueName("s"), {500ms, 1000ms});
+    Player bob(mServer.Direct(), UniqueName("bob"));
+    ASSERT_EQ(alice.SignIn(true), "signin ok");
+    ASSERT_EQ(bob.SignIn(true), "signin ok");
+    ASSERT_NO_FATAL_FAILURE(Connect(alice, bob));
+
+    relay.Freeze();
+    bob.Send("while the link was dead");
+    alice.Send("into the void");
+    EXPECT_TRUE(alice.WaitForReport("the server stopped answering"));
+    EXPECT_EQ(alice.Events().WaitForTexts(1), std::vector<std::string>{bob.Id() + ": while the link was dead"});
+    EXPECT_EQ(bob.Events().WaitForTexts(1), std::vector<std::string>{alice.Id() + ": into the void"});
+    EXPECT_TRUE(alice.WaitForReport("resumed"));
+    EXPECT_TRUE(alice.Client().isRoomConnected());
 }
 
 TEST_F(XmppServerTest, AConnectionThatCannotComeBackEndsTheMatchAndTheSession) {
