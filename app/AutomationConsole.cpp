@@ -391,6 +391,9 @@ std::string AutomationConsole::State() {
         .AddRaw("lobby", LobbyStateJson(mScene))
         .AddRaw("match", MatchStateJson(mScene))
         .AddRaw("bluetoothLobby", BluetoothLobbyStateJson(mScene))
+        .AddRaw("online", OnlineLobbyStateJson(mScene))
+        .AddRaw("achievements", AchievementsStateJson(mScene))
+        .AddRaw("leaderboard", LeaderboardStateJson(mScene))
         .AddRaw("screen", Pair(screen.width, screen.height))
         .Add("time", mScene.Time())
         .Str();

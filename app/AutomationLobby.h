@@ -22,6 +22,17 @@ std::string LobbyStateJson(Scene& scene);
 // device cannot be found and the dialog asking to make it visible are shown.
 std::string BluetoothLobbyStateJson(Scene& scene);
 
+// The online screen: whether it is shown, whether the service is there and signed in, the panel on
+// top ("MenuPanel", "InfoPanel", "ConnectingPanel", "SignInPanel", "FriendsPanel", "InvitationsPanel",
+// "WaitingRoomPanel", ...), the info line, the menu's buttons shown, the invitation dialog's text
+// ("" while closed), the sign-in panel's fields but the password (only whether one is typed), and
+// the title and rows of the open list (friends, invitations or players); {"shown":false} without it.
+std::string OnlineLobbyStateJson(Scene& scene);
+// The achievements screen: {"shown":…,"info":…,"rows":[{"name","progress","unlocked"},…]}.
+std::string AchievementsStateJson(Scene& scene);
+// The leaderboard screen: {"shown":…,"leaderboard":…,"ownRank":…,"rows":[{"name","Rank","Name","Score"},…]}.
+std::string LeaderboardStateJson(Scene& scene);
+
 // The multiplayer match: {"state":…,"connectionProblem":…}, the dialog's text "" while it is closed;
 // {"state":""} without multiplayer.
 std::string MatchStateJson(Scene& scene);

@@ -34,7 +34,7 @@ const char* CommandLine::Usage() {
            "       gridstrikeduels --automation [--headless] [--size WxH] [--data-dir DIR] [--seed S]\n"
            "       gridstrikeduels --simulate N [--level standard|hard] [--seed S]\n"
            "       gridstrikeduels --simulate-multiplayer N [--clients 1|2] [--loss P] [--delay-ms D] [--duplicate P]\n"
-           "                       [--transport wifi|bluetooth] [--seed S]\n"
+           "                       [--transport wifi|bluetooth|online] [--seed S]\n"
            "       gridstrikeduels --help | --version\n"
            "  (no mode)      open the game window (720x1280 unless --size says otherwise)\n"
            "  --automation   read one command per line on standard input, answer each with one JSON line\n"
@@ -49,7 +49,8 @@ const char* CommandLine::Usage() {
            "  --loss P       probability from 0 to 1 that the simulated network loses a text\n"
            "  --delay-ms D   mean delay of a text in milliseconds (0 to 60000), jitter half of it, order kept\n"
            "  --duplicate P  probability from 0 to 1 that the simulated network delivers a text twice\n"
-           "  --transport T  the simulated network: wifi (Wi-Fi Direct, the default) or bluetooth\n"
+           "  --transport T  the simulated network: wifi (Wi-Fi Direct, the default), bluetooth, or online\n"
+           "                 (the game service's quick match: one client, no loss or duplicates)\n"
            "  --size WxH     screen size in pixels; taller than wide is portrait (a window the display\n"
            "                 has no room for shrinks to the largest of the same shape that fits)\n"
            "  --data-dir DIR where the preferences and statistics are kept\n"
@@ -115,8 +116,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 line.transport = MultiplayerSoakTransport::Wifi;
             else if (transport == "bluetooth")
                 line.transport = MultiplayerSoakTransport::Bluetooth;
+            else if (transport == "online")
+                line.transport = MultiplayerSoakTransport::Online;
             else
-                return fail("--transport needs wifi or bluetooth");
+                return fail("--transport needs wifi, bluetooth or online");
             multiplayerOption = arg;
         } else if (arg == "--automation") {
             line.mode = Mode::Automation;

@@ -13,6 +13,8 @@
 #include "board_ui/MultiplayerGameSetupUI.h"
 #include "core/GameController.h"
 #include "lobby/bluetooth/BluetoothUI.h"
+#include "lobby/online/OnlineGameInvitationUI.h"
+#include "lobby/online/OnlineGameUI.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
 #include "multiplayer/Chat.h"
 #include "multiplayer/ColorPicker.h"
@@ -28,14 +30,19 @@
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSceneLoader.h"
 #include "services/Analytics.h"
+#include "shell/AchievementsUI.h"
 #include "shell/ColorPicker.h"
+#include "services/Achievements.h"
 #include "services/Ads.h"
+#include "services/GameServiceFront.h"
+#include "services/Leaderboard.h"
 #include "services/ads/HousePromotions.h"
 #include "shell/EventHandler.h"
 #include "shell/FeedbackUI.h"
 #include "shell/GameManager.h"
 #include "shell/GameVariantUI.h"
 #include "shell/InfoUI.h"
+#include "shell/LeaderboardUI.h"
 #include "shell/MainMenuUI.h"
 #include "shell/NoInternetConnectionUI.h"
 #include "shell/QuitGameUI.h"
@@ -45,6 +52,7 @@
 #include "shell/Toast.h"
 #include "shell/UIController.h"
 #include "transport/bluetooth/Bluetooth.h"
+#include "transport/online/OnlineGame.h"
 #include "transport/wifip2p/WifiP2p.h"
 
 namespace gsd {
@@ -183,7 +191,18 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<BluetoothUI>(ui, tree);
     scene.AddComponent<WifiP2p>(mPlugins);
     scene.AddComponent<WifiP2pUI>(ui, tree);
+    scene.AddComponent<OnlineGameUI>(ui, tree);
+    scene.AddComponent<OnlineGameInvitationUI>(ui);
+    scene.AddComponent<AchievementsUI>(ui, tree);
+    scene.AddComponent<LeaderboardUI>(ui, tree);
     scene.AddComponent<GameVariantUI>(ui);
+
+    // Online play and the game service's achievements and leaderboards. Without a client class in
+    // the registry at the first frame, online play is not available.
+    scene.AddComponent<OnlineGame>(mPlugins);
+    scene.AddComponent<Achievements>();
+    scene.AddComponent<Leaderboard>();
+    scene.AddComponent<GameServiceFront>();
 }
 
 // The banner and interstitials: the maker's promotions from the feed, or the bundled ones of this game.

@@ -38,7 +38,8 @@ public:
 
     Scene& GetScene() { return *mScene; }
     const std::filesystem::path& AssetRoot() const { return mAssetRoot; }
-    // Where the scene's components create plugins by class name; a test may register a simulator.
+    // Where the scene's components create plugins by class name; a test may register a simulator
+    // (the game service client's class before the first frame).
     PluginRegistry& Plugins() { return mPlugins; }
 
 private:

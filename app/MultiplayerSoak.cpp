@@ -16,6 +16,7 @@
 #include "app/CommandLine.h"
 #include "app/GameScene.h"
 #include "app/ObservedBluetooth.h"
+#include "app/ObservedGameServiceClient.h"
 #include "app/ObservedWifiP2p.h"
 #include "core/GameController.h"
 #include "multiplayer/Chat.h"
@@ -27,6 +28,7 @@
 #include "multiplayer/MultiplayerMessageProcessing.h"
 #include "multiplayer/ReceivedMessage.h"
 #include "platform/engine/Scene.h"
+#include "platform/online/SimulatedGameService.h"
 #include "platform/plugins/PluginRegistry.h"
 #include "platform/plugins/bluetooth/SimulatedBluetoothNetwork.h"
 #include "platform/plugins/wifip2p/SimulatedWifiNetwork.h"
@@ -35,6 +37,7 @@
 #include "platform/ui/UiSelectables.h"
 #include "shell/ErrorReporter.h"
 #include "transport/bluetooth/Bluetooth.h"
+#include "transport/online/OnlineGame.h"
 #include "transport/wifip2p/WifiP2p.h"
 
 namespace gsd {
@@ -107,7 +110,14 @@ private:
 class SoakNetwork {
 public:
     SoakNetwork(const MultiplayerSoakOptions& options, std::uint64_t seed) {
-        if (options.transport == MultiplayerSoakTransport::Bluetooth) {
+        if (options.transport == MultiplayerSoakTransport::Online) {
+            SimulatedGameServiceConfig config;
+            config.steppedClock = true;
+            config.seed = seed;
+            config.meanMessageDelayMs = options.delayMs;
+            config.messageJitterMs = options.delayMs / 2;
+            mOnline.emplace(config);
+        } else if (options.transport == MultiplayerSoakTransport::Bluetooth) {
             SimulatedBluetoothConfig config;
             SetFaults(config, options, seed);
             mBluetooth.emplace(config);
@@ -120,15 +130,26 @@ public:
     }
 
     bool IsBluetooth() const { return mBluetooth.has_value(); }
+    bool IsOnline() const { return mOnline.has_value(); }
 
-    // Adds a device whose radio `registry` makes, and returns its address.
+    // Adds a device whose radio `registry` makes, and returns its address (online: its player id,
+    // with an account of that name stored on the device).
     std::string AddDevice(const std::string& name, PluginRegistry& registry) {
+        if (mOnline) {
+            const SimulatedGameService::DeviceId device = mOnline->AddDevice(registry);
+            const std::string password = "soak-" + name;
+            const std::string playerId = mOnline->RegisterAccount(name, password);
+            mOnline->StoreAccount(device, {SimulatedGameServiceConfig{}.domain, name, password});
+            return playerId;
+        }
         if (mBluetooth) return mBluetooth->DeviceAddress(mBluetooth->AddDevice(name, registry));
         return mWifi->DeviceAddress(mWifi->AddDevice(name, registry));
     }
 
     void AdvanceTime(std::chrono::microseconds step) {
-        if (mBluetooth)
+        if (mOnline)
+            mOnline->AdvanceTime(step);
+        else if (mBluetooth)
             mBluetooth->AdvanceTime(step);
         else
             mWifi->AdvanceTime(step);
@@ -146,6 +167,7 @@ private:
 
     std::optional<SimulatedWifiNetwork> mWifi;
     std::optional<SimulatedBluetoothNetwork> mBluetooth;
+    std::optional<SimulatedGameService> mOnline;
 };
 
 // The radio a device's bridge makes: the network's plugin, watched.
@@ -164,7 +186,9 @@ public:
     SoakDevice(SoakNetwork& network, std::string name, std::uint64_t seed, const std::filesystem::path& sceneDir)
         : mName(std::move(name)) {
         mAddress = network.AddDevice(mName, mRadioRegistry);
-        if (network.IsBluetooth())
+        if (network.IsOnline())
+            RegisterObserved<ObservedGameServiceClient, GameServiceClient>(mRegistry, mRadioRegistry, mWatch);
+        else if (network.IsBluetooth())
             RegisterObserved<ObservedBluetooth, BluetoothPlugin>(mRegistry, mRadioRegistry, mWatch);
         else
             RegisterObserved<ObservedWifiP2p, WifiP2pPlugin>(mRegistry, mRadioRegistry, mWatch);
@@ -187,7 +211,9 @@ public:
         chat->messageSprite = "icon_chat";
         chat->closeSprite = "icon_close";
         scene.AddComponent<MultiplayerColorPicker>(ui.Require("ChatUI"));
-        if (network.IsBluetooth())
+        if (network.IsOnline())
+            online = &scene.AddComponent<OnlineGame>(mRegistry);
+        else if (network.IsBluetooth())
             bluetooth = &scene.AddComponent<Bluetooth>(mRegistry);
         else
             wifi = &scene.AddComponent<WifiP2p>(mRegistry);
@@ -195,24 +221,38 @@ public:
         mRecorder.emplace(scene);
         scene.RegisterInstance<GameMessageDispatcher>(&*mRecorder);
         scene.Step(0.0f);  // starts the components
-        OnBridge([](auto& bridge) { bridge.Initialize(); });  // what the lobby does when it opens
+        if (online)
+            online->Authenticate(true);  // the stored account, as at start
+        else
+            OnBridge([](auto& bridge) { bridge.Initialize(); });  // what the lobby does when it opens
     }
+
+    bool IsOnline() const { return online != nullptr; }
 
     // What a player does in the lobby, on the device's bridge.
     bool RadioReady() {
+        if (online) return online->Authenticated();
         return OnBridge([](auto& bridge) { return bridge.isEnabled() && !bridge.myAddress().empty(); });
     }
     // Over Bluetooth the host becomes visible, and the bridge hosts once it is.
     void HostGame() {
         Do([&] {
-            if (bluetooth)
+            if (online)
+                online->QuickGame();
+            else if (bluetooth)
                 bluetooth->RequestDiscoverable();
             else
                 wifi->CreateGroup();
         });
     }
+    // Online, the quick game pairs the players instead.
     void Search() {
-        Do([&] { OnBridge([](auto& bridge) { bridge.DiscoverDevices(); }); });
+        Do([&] {
+            if (online)
+                online->QuickGame();
+            else
+                OnBridge([](auto& bridge) { bridge.DiscoverDevices(); });
+        });
     }
     std::optional<int> FoundIndex(const std::string& address) {
         return OnBridge([&](auto& bridge) -> std::optional<int> {
@@ -295,8 +335,9 @@ private:
         return bluetooth ? action(*bluetooth) : action(*wifi);
     }
 
-    WifiP2p* wifi = nullptr;  // one of the two bridges
+    WifiP2p* wifi = nullptr;  // one of the three bridges
     Bluetooth* bluetooth = nullptr;
+    OnlineGame* online = nullptr;
     std::string mName;
     std::string mAddress;
     PluginRegistry mRadioRegistry;  // the network's own plugin, wrapped below
@@ -427,6 +468,11 @@ private:
         return true;
     }
 
+    bool AllConnected() const {
+        return std::all_of(mDevices.begin(), mDevices.end(),
+                           [](const auto& d) { return d->match->state == State::Connected; });
+    }
+
     void RunBots() {
         ++mPhaseFrames;
         if (Stalled()) {
@@ -445,6 +491,8 @@ private:
                 if (Host().match->state != State::MatchSetup) return;
                 Enter(Phase::Searching);
                 for (SoakDevice* client : Clients()) client->Search();
+                // The room starts the match by itself once both are in.
+                if (Host().IsOnline()) Enter(Phase::Joining);
                 return;
             case Phase::Searching: {
                 // The clients connect together, so the group is complete before the first one's
@@ -458,6 +506,11 @@ private:
                 return;
             }
             case Phase::Joining:
+                if (Host().IsOnline()) {
+                    if (!AllConnected()) return;
+                    mMatchFrames = 0;
+                    return Enter(Phase::Playing);
+                }
                 if (!AllMet()) return;
                 Host().StartMatchAsHost();
                 mMatchFrames = 0;
@@ -637,6 +690,11 @@ MultiplayerSoakResult RunMultiplayerSoak(const MultiplayerSoakOptions& options) 
     if (!(options.duplicate >= 0.0 && options.duplicate <= 1.0))
         throw std::invalid_argument("the duplication must be from 0 to 1");
     if (options.delayMs < 0) throw std::invalid_argument("the delay must be 0 ms or more");
+    if (options.transport == MultiplayerSoakTransport::Online) {
+        if (options.clients != 1) throw std::invalid_argument("online rooms are for two: one client");
+        if (options.loss > 0.0 || options.duplicate > 0.0)
+            throw std::invalid_argument("the online service neither loses nor duplicates texts");
+    }
 
     const std::filesystem::path sceneDir = DefaultAssetRoot() / "scene";
     const int groups = std::min(options.sessions, MAX_GROUPS);

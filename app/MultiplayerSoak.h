@@ -9,7 +9,7 @@ namespace gsd {
 struct CommandLine;
 
 // The simulated network the devices of a soak meet on, and the bridge each one uses.
-enum class MultiplayerSoakTransport { Wifi, Bluetooth };
+enum class MultiplayerSoakTransport { Wifi, Bluetooth, Online };
 
 struct MultiplayerSoakOptions {
     int sessions = 0;  // matches; with two clients the second one watches
@@ -37,9 +37,11 @@ struct MultiplayerSoakResult {
 };
 
 // Complete multiplayer sessions between devices in one process, each device a scene with the whole
-// multiplayer stack and the bridge of the transport asked for (Wi-Fi Direct or Bluetooth), joined by
-// a simulated network of that transport with the faults of the options, and played by bots through the operations a player triggers: the host
+// multiplayer stack and the bridge of the transport asked for (Wi-Fi Direct, Bluetooth, or the
+// online game service with its quick match), joined by a simulated network of that transport with
+// the faults of the options, and played by bots through the operations a player triggers: the host
 // and the first client play a match, every device chats meanwhile, and a second client watches.
+// Online, a room is for two and the service neither loses nor duplicates texts.
 //
 // The scenes and the network run on one clock: every frame moves the network's time on by the
 // frame time, the texts due by then arrive, and every scene

@@ -1,5 +1,9 @@
 #include "gameservice/ComponentConnection.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <utility>
 
 #include "gameservice/Log.h"
@@ -13,6 +17,14 @@ constexpr unsigned long POLL_MS = 100;
 // libstrophe's warnings and errors only: its debug output would show every stanza.
 void LogLibrary(void*, xmpp_log_level_t level, const char* area, const char* message) {
     if (level >= XMPP_LEVEL_WARN) LogLine(std::string("xmpp ") + area + ": " + message);
+}
+
+// Answers are small and often several in a row: without this, each one after the first would wait
+// for the server's delayed acknowledgement.
+int NoDelay(xmpp_conn_t* conn, void* socket) {
+    const int on = 1;
+    setsockopt(*static_cast<int*>(socket), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return xmpp_sockopt_cb_keepalive(conn, socket);
 }
 
 }  // namespace
@@ -31,6 +43,7 @@ bool ComponentConnection::Serve(const std::atomic<bool>& stop, const std::functi
     mConnection = xmpp_conn_new(mContext);
     xmpp_conn_set_jid(mConnection, mSettings.domain.c_str());
     xmpp_conn_set_pass(mConnection, mSettings.secret.c_str());
+    xmpp_conn_set_sockopt_callback(mConnection, NoDelay);
     xmpp_handler_add(mConnection, OnStanza, nullptr, nullptr, nullptr, this);
     // libstrophe 0.12.2 reads the stream-management state of every connection but allocates it only
     // for client connections: a client connection to an empty host fails at once and leaves one.

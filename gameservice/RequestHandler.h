@@ -2,8 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
-#include "gameservice/Jid.h"
 #include "gameservice/Stanza.h"
 
 namespace gsd::gameservice {
@@ -11,7 +11,6 @@ namespace gsd::gameservice {
 // One request as the service sees it: the sender is the address the server stamped, never anything
 // the payload says.
 struct Request {
-    Jid sender;
     std::string senderBare;
     std::string senderFull;
     bool isSet = false;

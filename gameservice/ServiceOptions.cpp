@@ -16,8 +16,10 @@ bool ParseNumber(const std::string& text, Number minimum, Number maximum, Number
     return true;
 }
 
-bool ValidDomain(const std::string& domain) {
-    return !domain.empty() && domain.find_first_of("@/ ") == std::string::npos;
+bool ParseDomain(const std::string& text, std::string& out) {
+    if (text.empty() || text.find_first_of("@/ ") != std::string::npos) return false;
+    out = text;
+    return true;
 }
 
 }  // namespace
@@ -34,9 +36,9 @@ std::optional<ServiceOptions> ServiceOptions::Parse(const std::vector<std::strin
         bool ok = true;
         if (name == "--server-host") options.serverHost = value;
         else if (name == "--server-port") ok = ParseNumber<unsigned short>(value, 1, 65535, options.serverPort);
-        else if (name == "--domain") options.domain = value, ok = ValidDomain(value);
-        else if (name == "--served-domain") options.servedDomain = value, ok = ValidDomain(value);
-        else if (name == "--muc-domain") options.mucDomain = value, ok = ValidDomain(value);
+        else if (name == "--domain") ok = ParseDomain(value, options.domain);
+        else if (name == "--served-domain") ok = ParseDomain(value, options.servedDomain);
+        else if (name == "--muc-domain") ok = ParseDomain(value, options.mucDomain);
         else if (name == "--secret-file") options.secretFile = value;
         else if (name == "--database") options.database = value;
         else if (name == "--queue-capacity") ok = ParseNumber<std::size_t>(value, 2, 10000000, options.queueCapacity);

@@ -2,6 +2,8 @@
 
 #include <strophe.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "gameservice/Jid.h"
 #include "gameservice/Log.h"
 
 namespace gsd::gameservice {
@@ -65,7 +66,7 @@ void StanzaRouter::ReceiveIq(xmpp_stanza_t* iq) {
     const auto sender = Jid::Parse(Attribute(iq, "from"));
     if (!sender || sender->local.empty() || sender->domain != mServedDomain)
         return Refuse(iq, {"cancel", "not-allowed", "not an account of " + mServedDomain});
-    Request request{*sender, sender->Bare(), sender->Full(), Is(type, "set"), nullptr};
+    Request request{sender->Bare(), sender->Full(), Is(type, "set"), nullptr};
     if (!mLimiter.Allow(request.senderBare, mClock()))
         return Refuse(iq, {"wait", "resource-constraint", "too many requests"});
     if (SerializedSize(iq) > MAX_STANZA_BYTES) return Refuse(iq, {"modify", "bad-request", "stanza over 8 KiB"});

@@ -2,8 +2,9 @@
 
 #include <charconv>
 
+#include "lobby/LobbyOpening.h"
+
 #include "core/GameController.h"
-#include "core/MatchPorts.h"
 #include "multiplayer/MatchHooks.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerCommunication.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiSelectables.h"
 #include "platform/ui/UiTree.h"
-#include "shell/Error.h"
 #include "shell/PanelLookup.h"
 #include "shell/ShellScreens.h"
 #include "shell/Toast.h"
@@ -101,22 +101,7 @@ void LocalLobby::SetPanelActive(UiObject& subPanel, bool active, bool deferred) 
 }
 
 void LocalLobby::PrepareShow(const char* script, MultiplayerMatch::Technology technology) {
-    Scene& scene = GetScene();
-    Multiplayer* match = scene.Find<Multiplayer>();
-    if (match && match->MyParticipant()) {
-        Error(script, "Show", "previous-game-not-cleared", false);
-        if (match->state != MultiplayerMatch::State::StandBy)
-            match->LeaveMatch();
-        else
-            match->Clear();
-    }
-    if (auto* game = scene.Find<GameController>()) {
-        game->gameType = GameController::GameType::Multiplayer;
-        game->gameState = GameController::GameState::Menu;
-    }
-    if (match) match->technology = technology;
-    // A set-up screen left behind by a match that ended there would go on drawing over the lobby.
-    if (auto* menu = scene.Find<SetupMenuPort>()) menu->HideSetup();
+    PrepareLobbyShow(GetScene(), script, technology);
 }
 
 // --- lists and panels

@@ -102,8 +102,7 @@ protected:
     void Defer(std::function<void()> work);
     // Shows or hides a sub-panel at once, or a frame later.
     void SetPanelActive(UiObject& subPanel, bool active, bool deferred);
-    // The first steps of opening: a match left over is left or cleared (reported under `script`),
-    // and the board and the match are set for a match of `technology`.
+    // The first steps of opening (PrepareLobbyShow).
     void PrepareShow(const char* script, MultiplayerMatch::Technology technology);
 
     void InitHostList();

@@ -35,11 +35,13 @@ GameManager::GameManager(Endpoints endpoints)
 GameManager::~GameManager() {
     GetScene().UnregisterInstance(this);
     GetScene().UnregisterInstance<ErrorReporter>(this);
+    GetScene().UnregisterInstance<ConnectivityProbe>(this);
 }
 
 void GameManager::Awake() {
     GetScene().RegisterInstance(this);
     GetScene().RegisterInstance<ErrorReporter>(this);
+    GetScene().RegisterInstance<ConnectivityProbe>(this);
     mLastException.clear();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/http/WebClient.h"
 #include "shell/ErrorReporter.h"
+#include "shell/ShellScreens.h"
 #include "shell/UnsentErrorStore.h"
 
 namespace gsd {
@@ -19,7 +20,7 @@ namespace gsd {
 // The application-level manager: keeps the device awake, watches the screen orientation, probes
 // the internet, sends error reports (keeping the ones that failed for later) and feedback, and
 // forwards the engine's error and exception log messages as reports.
-class GameManager : public Component, public ErrorReporter {
+class GameManager : public Component, public ErrorReporter, public ConnectivityProbe {
 public:
     static constexpr const char* GAME_NAME_URL_FORMAT = "gridstrikeduels";
     static constexpr const char* ERROR_PATH = "/app/error";
@@ -37,8 +38,8 @@ public:
 
     static GameManager* Instance() { return CurrentInstance<GameManager>(); }
 
-    bool isInternetConnection() const { return mIsInternetConnection; }
-    void TestInternetConnection(bool showInfoIfNoConnection);
+    bool isInternetConnection() const override { return mIsInternetConnection; }
+    void TestInternetConnection(bool showInfoIfNoConnection) override;
     void SendError(std::optional<std::string> script, std::optional<std::string> method,
                    std::optional<std::string> message, std::optional<std::string> stackTrace,
                    std::optional<std::string> gameInformation, std::optional<std::string> multiplayerInformation);

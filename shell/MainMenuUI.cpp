@@ -5,20 +5,24 @@
 #include "board_ui/ScreenUtil.h"
 #include "core/GameController.h"
 #include "lobby/bluetooth/BluetoothUI.h"
+#include "lobby/online/OnlineGameUI.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
 #include "platform/system/ApplicationInfo.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiObject.h"
 #include "platform/ui/UiSelectables.h"
+#include "shell/AchievementsUI.h"
 #include "shell/EventHandler.h"
 #include "shell/FeedbackUI.h"
 #include "shell/InfoUI.h"
+#include "shell/LeaderboardUI.h"
 #include "shell/PanelLookup.h"
 #include "shell/Prefs.h"
 #include "shell/SettingsUI.h"
 #include "shell/StatisticsUI.h"
 #include "shell/Toast.h"
 #include "shell/UIController.h"
+#include "transport/online/OnlineGame.h"
 
 namespace gsd {
 
@@ -39,19 +43,6 @@ constexpr const char* kContractButtons[] = {
     "Bottom/Left/FBInvite",
 };
 
-// Services a later version brings: their buttons say so.
-struct LaterButton {
-    const char* path;
-    const char* notice;
-};
-constexpr LaterButton kLaterButtons[] = {
-    {"Menu/Multiplayer/OnlineGameButton", "Online play comes in a later version"},
-    {"Menu/Multiplayer2", "Online play comes in a later version"},
-    {"Top/AchievementsButton", "Achievements come in a later version"},
-    {"Top/LeaderboardButton", "Leaderboards come in a later version"},
-    {"Top/SignInButton", "Signing in comes in a later version"},
-};
-
 }  // namespace
 
 MainMenuUI::MainMenuUI(UiObject& sceneObject)
@@ -59,7 +50,8 @@ MainMenuUI::MainMenuUI(UiObject& sceneObject)
       mSoundSprite{"icon_sound_on", "icon_sound_off"},
       mMenu(panel.Require("Menu")),
       mBottom(panel.Require("Bottom")),
-      mSoundIcon(FirstChild(panel.Require("Top/SoundButton")).Require<UiImage>()) {
+      mSoundIcon(FirstChild(panel.Require("Top/SoundButton")).Require<UiImage>()),
+      mSignInButton(panel.Require("Top/SignInButton")) {
     OnClick(panel, "Menu/Singleplayer", [this] { Singleplayer(); });
     OnClick(panel, "Menu/Multiplayer/BluetoothButton", [] {
         if (auto* lobby = BluetoothUI::Instance()) lobby->Show();
@@ -79,8 +71,14 @@ MainMenuUI::MainMenuUI(UiObject& sceneObject)
     OnClick(panel, "Top/FeedbackButton", [] {
         if (auto* feedback = FeedbackUI::Instance()) feedback->Show();
     });
-    for (const LaterButton& later : kLaterButtons)
-        OnClick(panel, later.path, [notice = later.notice] { ShowToast(notice, Toast::DURATION_SHORT, true); });
+    const auto online = [] {
+        if (auto* lobby = OnlineGameUI::Instance()) lobby->Show();
+    };
+    OnClick(panel, "Menu/Multiplayer/OnlineGameButton", online);
+    OnClick(panel, "Menu/Multiplayer2", online);
+    OnClick(panel, "Top/AchievementsButton", [this] { Achievements(); });
+    OnClick(panel, "Top/LeaderboardButton", [this] { Leaderboard(); });
+    OnClick(panel, "Top/SignInButton", [this] { OnlineGameSignIn(); });
     OnClick(panel, "Top/SoundButton", [this] { SwitchSound(); });
     OnClick(panel, "Bottom/Right/AndroidShare", [this] { AndroidShare(); });
     OnClick(panel, "Bottom/Right/Rate", [this] { Rate(); });
@@ -108,12 +106,15 @@ void MainMenuUI::OnEnable() {
         InitPositions();
     });
     mBannerSubscription = events.onAdBannerVisibilityChanged.Subscribe([this](bool) { InitPositions(); });
+    mConnectionSubscription = events.onPlayServicesConnectionChanged.Subscribe(
+        [this](bool connected) { InitPlayServicesButtons(connected); });
 }
 
 void MainMenuUI::OnDisable() {
     EventHandler& events = EventHandler::Of(GetScene());
     events.onScreenOrientationChanged.Unsubscribe(mOrientationSubscription);
     events.onAdBannerVisibilityChanged.Unsubscribe(mBannerSubscription);
+    events.onPlayServicesConnectionChanged.Unsubscribe(mConnectionSubscription);
 }
 
 void MainMenuUI::Start() {
@@ -123,6 +124,8 @@ void MainMenuUI::Start() {
 
 void MainMenuUI::Show() {
     InitPositions();
+    const auto* online = OnlineGame::Instance();
+    InitPlayServicesButtons(online && online->Authenticated());
     if (auto* game = GameController::Instance()) game->gameState = GameController::GameState::Menu;
     auto* controller = UIController::Instance();
     if (controller) controller->ShowPanel(panel);
@@ -155,6 +158,47 @@ void MainMenuUI::InitPositions() {
     const bool portrait = ScreenUtil::screenOrientation() == ScreenUtil::Orientation::Portrait;
     mMenu.RectTransform().anchoredPosition = {offset.x / 2.0f, offset.y / 2.0f + (portrait ? 100.0f : 50.0f)};
     mBottom.RectTransform().anchoredPosition = {offset.x, offset.y + 250.0f};
+}
+
+void MainMenuUI::InitPlayServicesButtons(bool connected) {
+    // Signed out (or a sign-in failed), the button is back and idle, even if it was hidden before.
+    if (!connected) {
+        mSignInButton.SetActive(true);
+        SetSignInBusy(false);
+        return;
+    }
+    if (!mSignInButton.ActiveSelf()) return;
+    mSignInButton.SetActive(false);
+    ShowToast("Signed in", Toast::DURATION_SHORT);
+}
+
+void MainMenuUI::SetSignInBusy(bool busy) {
+    mSignInButton.Require("SigningImage").SetActive(busy);
+    mSignInButton.Require("Image").SetActive(!busy);
+    mSignInButton.Require<UiButton>().SetInteractable(!busy);
+}
+
+void MainMenuUI::OnlineGameSignIn() {
+    OnlineGame* online = OnlineGame::Instance();
+    if (!online || !online->IsAvailable()) {
+        ShowToast(OnlineGame::NOT_AVAILABLE_TEXT, Toast::DURATION_SHORT, true);
+        return;
+    }
+    SetSignInBusy(true);
+    online->Authenticate(false);
+}
+
+void MainMenuUI::Achievements() { OpenServiceScreen(AchievementsUI::Instance()); }
+
+void MainMenuUI::Leaderboard() { OpenServiceScreen(LeaderboardUI::Instance()); }
+
+template <class Screen>
+void MainMenuUI::OpenServiceScreen(Screen* screen) {
+    const auto* online = OnlineGame::Instance();
+    if (online && online->Authenticated() && screen) return screen->Show(nullptr);
+    mSignInButton.SetActive(true);
+    SetSignInBusy(false);
+    ShowToast("Not signed in", Toast::DURATION_SHORT, true);
 }
 
 void MainMenuUI::SwitchSound() {

@@ -43,6 +43,13 @@ public:
     void Rate();
     // A desktop has no share sheet: the game's name and store page go to the clipboard.
     void AndroidShare();
+    // The sign-in button: hidden once signed in (with the notice "Signed in"), idle, or busy while a
+    // sign-in runs.
+    void InitPlayServicesButtons(bool connected);
+    void OnlineGameSignIn();
+    // The service's screens when signed in; else the notice "Not signed in" and the sign-in button.
+    void Achievements();
+    void Leaderboard();
 
 protected:
     void Awake() override;
@@ -57,12 +64,17 @@ private:
     void ShowSoundIcon();
     void OpenStorePage(const std::string& url, std::string_view eventName);
     void LogClicked(std::string_view eventName);
+    void SetSignInBusy(bool busy);
+    template <class Screen>
+    void OpenServiceScreen(Screen* screen);
 
     UiObject& mMenu;
     UiObject& mBottom;
     UiImage& mSoundIcon;
+    UiObject& mSignInButton;
     int mOrientationSubscription = 0;
     int mBannerSubscription = 0;
+    int mConnectionSubscription = 0;
 };
 
 }  // namespace gsd

@@ -5,6 +5,8 @@
 // screens register themselves as them; where one is absent (a test scene, a headless tool) the
 // call is skipped.
 
+#include <functional>
+
 namespace gsd {
 
 class UiObject;
@@ -17,6 +19,8 @@ public:
     // 0: menu, 1: game (normal theme), 2: game (white theme).
     virtual void SetBgPanelImage(int imageIndex) = 0;
     virtual void OnBackButtonClicked() = 0;
+    // Canvas units per screen pixel the other way round: a pixel length divided by it is canvas units.
+    virtual float canvasScaler() const = 0;
 };
 
 class MainMenuScreen {
@@ -31,6 +35,29 @@ class QuitToMainMenuAction {
 public:
     virtual ~QuitToMainMenuAction() = default;
     virtual void QuitToMainMenu() = 0;
+};
+
+// The internet probe: with showInfoIfNoConnection, the player is told when there is no connection.
+class ConnectivityProbe {
+public:
+    virtual ~ConnectivityProbe() = default;
+    virtual void TestInternetConnection(bool showInfoIfNoConnection) = 0;
+    // Whether the last probe found a connection; false before any did.
+    virtual bool isInternetConnection() const { return false; }
+};
+
+// The game service's achievements and leaderboard screens. `back` is where their back key leads;
+// none: the main menu.
+class AchievementsScreen {
+public:
+    virtual ~AchievementsScreen() = default;
+    virtual void Show(std::function<void()> back) = 0;
+};
+
+class LeaderboardScreen {
+public:
+    virtual ~LeaderboardScreen() = default;
+    virtual void Show(std::function<void()> back) = 0;
 };
 
 // Makes the panel's "BackButton" run the back-key walk of the running scene.

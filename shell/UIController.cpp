@@ -7,16 +7,20 @@
 #include "core/GameController.h"
 #include "core/MatchPorts.h"
 #include "lobby/bluetooth/BluetoothUI.h"
+#include "lobby/online/OnlineGameInvitationUI.h"
+#include "lobby/online/OnlineGameUI.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
 #include "multiplayer/Chat.h"
 #include "multiplayer/Multiplayer.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiLayoutComponents.h"
 #include "platform/ui/UiObject.h"
+#include "shell/AchievementsUI.h"
 #include "shell/EventHandler.h"
 #include "shell/FeedbackUI.h"
 #include "shell/GameVariantUI.h"
 #include "shell/InfoUI.h"
+#include "shell/LeaderboardUI.h"
 #include "shell/MainMenuUI.h"
 #include "shell/PanelLookup.h"
 #include "shell/Prefs.h"
@@ -152,7 +156,24 @@ void UIController::OnBackButtonClicked() {
         if (quitToMenu) quitToMenu->Show();
         return;
     }
-    // Here: the online lobby and its invitation dialog.
+    // The invitation dialog waits for its answer, also over the online screen.
+    if (ScreenActive(OnlineGameInvitationUI::Instance())) return;
+    if (auto* online = OnlineGameUI::Instance(); ScreenActive(online)) {
+        if (online->isQuickGameVariantsPanelActive())
+            online->HideQuickGameVariantsPanel();
+        else if (online->isClientInfoPanelActive() && quitToMenu)
+            quitToMenu->Show();
+        else
+            online->WalkBack();
+        return;
+    }
+    for (OnlineServiceScreen* screen :
+         std::initializer_list<OnlineServiceScreen*>{AchievementsUI::Instance(), LeaderboardUI::Instance()}) {
+        if (ScreenActive(screen)) {
+            screen->GoBack();
+            return;
+        }
+    }
     if (auto* game = GameController::Instance()) {
         if (game->gameState == GameController::GameState::Running) {
             if (quitToMenu) quitToMenu->Show();

@@ -30,7 +30,7 @@ public:
     std::array<std::string, 3> bgSprites;
 
     Vector2 canvasReferenceResolution() const;
-    float canvasScaler() const;
+    float canvasScaler() const override;
     void ShowPanel(UiObject& panel) override;
     UiObject* ActivePanel() const { return mActivePanel; }
     void OnBackButtonClicked() override;

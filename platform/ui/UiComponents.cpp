@@ -234,12 +234,16 @@ void UiInputField::SetContentType(ContentType type) {
     RefreshDisplay();  // masking may have changed with the same value
 }
 
+std::string UiInputField::ShownText() const {
+    const bool masked = mContentType == ContentType::Password || mContentType == ContentType::Pin;
+    return masked ? std::string(Utf8CodePointCount(mText), '*') : mText;
+}
+
 void UiInputField::RefreshDisplay() const {
     if (UiObject* textObject = Owner().Find(mTextComponentPath)) {
         if (UiText* text = textObject->Get<UiText>()) {
-            const bool masked = mContentType == ContentType::Password || mContentType == ContentType::Pin;
             text->SetRichText(false);
-            text->SetText(masked ? std::string(Utf8CodePointCount(mText), '*') : mText);
+            text->SetText(ShownText());
         }
     }
     if (UiObject* placeholder = Owner().Find(mPlaceholderPath)) placeholder->SetActive(mText.empty());

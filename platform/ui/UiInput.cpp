@@ -89,11 +89,16 @@ UiStatus UiInput::Click(std::string_view path) {
     if (!located) return UiStatus::Failure(prefix + located.Error());
     UiObject& object = *located.Value();
     const UiButton* button = object.Get<UiButton>();
-    if (!button) return UiStatus::Failure(prefix + "it has no button");
+    UiToggle* toggle = object.Get<UiToggle>();
+    if (!button && !toggle) return UiStatus::Failure(prefix + "it has no button or toggle");
     if (!object.ActiveInHierarchy()) return UiStatus::Failure(prefix + "it is inactive");
-    if (!button->Interactable()) return UiStatus::Failure(prefix + "it is not interactable");
+    if (!(button ? button->Interactable() : toggle->Interactable()))
+        return UiStatus::Failure(prefix + "it is not interactable");
     const std::shared_ptr<UiObject> keep = object.shared_from_this();
-    button->Press();
+    if (button)
+        button->Press();
+    else
+        toggle->Press();
     return UiStatus::Ok();
 }
 

@@ -126,6 +126,8 @@ public:
     std::unique_ptr<UiComponent> Clone() const override;
 
     const std::string& Text() const { return mText; }
+    // The value as the field shows it: masked (one '*' a character) for passwords and PINs.
+    std::string ShownText() const;
     // Keeps what the content type and the character limit allow; runs onValueChanged on change.
     void SetText(std::string_view text);
     // Typed text (UTF-8) appended under the same rules.

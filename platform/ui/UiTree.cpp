@@ -70,7 +70,7 @@ UiResult<std::string> UiTree::ReadText(std::string_view path) {
     if (!located) return UiResult<std::string>::Failure(prefix + located.Error());
     const UiObject& object = *located.Value();
     if (const UiText* text = object.Get<UiText>()) return text->Text();
-    if (const UiInputField* field = object.Get<UiInputField>()) return field->Text();
+    if (const UiInputField* field = object.Get<UiInputField>()) return field->ShownText();
     if (const UiText* text = FirstTextBelow(object)) return text->Text();
     return UiResult<std::string>::Failure(prefix + "it has no text");
 }

@@ -74,14 +74,14 @@ TEST_F(MainMenuFlowTest, EveryMenuButtonDoesSomethingAndTheBackKeyReturnsToTheMe
         const char* what;  // the screen, the dialog or the notice
     } buttons[] = {
         {"Menu/Singleplayer", Shows::Screen, "GameSetupPanel"},
-        {"Menu/Multiplayer/OnlineGameButton", Shows::Notice, "Online play comes in a later version"},
+        {"Menu/Multiplayer/OnlineGameButton", Shows::Screen, "OnlineGamePanel"},
         {"Menu/Multiplayer/BluetoothButton", Shows::Notice, "Bluetooth not available"},  // no plugin on this machine
         {"Menu/Multiplayer/WifiButton", Shows::Screen, "WifiP2pPanel"},
         {"Menu/Settings", Shows::Screen, "SettingsPanel"},
         {"Menu/Statistics", Shows::Screen, "StatisticsPanel"},
-        {"Top/AchievementsButton", Shows::Notice, "Achievements come in a later version"},
-        {"Top/LeaderboardButton", Shows::Notice, "Leaderboards come in a later version"},
-        {"Top/SignInButton", Shows::Notice, "Signing in comes in a later version"},
+        {"Top/AchievementsButton", Shows::Notice, "Not signed in"},
+        {"Top/LeaderboardButton", Shows::Notice, "Not signed in"},
+        {"Top/SignInButton", Shows::Notice, "Online play is not available"},  // no game service client here
         {"Top/FeedbackButton", Shows::Dialog, "FeedbackPanel"},
         {"Top/InfoButton", Shows::Screen, "HelpPanel"},
         {"Top/SoundButton", Shows::Sound, ""},

@@ -101,7 +101,12 @@ TEST(MultiplayerSoakTest, RefusesOptionsOutsideTheirRange) {
                                           {.sessions = 1, .clients = 3},
                                           {.sessions = 1, .loss = 1.5},
                                           {.sessions = 1, .delayMs = -1},
-                                          {.sessions = 1, .duplicate = -0.5}};
+                                          {.sessions = 1, .duplicate = -0.5},
+                                          {.sessions = 1, .clients = 2, .transport = MultiplayerSoakTransport::Online},
+                                          {.sessions = 1, .loss = 0.1, .transport = MultiplayerSoakTransport::Online},
+                                          {.sessions = 1,
+                                           .duplicate = 0.1,
+                                           .transport = MultiplayerSoakTransport::Online}};
     for (const MultiplayerSoakOptions& options : bad) EXPECT_THROW(RunMultiplayerSoak(options), std::invalid_argument);
     EXPECT_EQ(RunMultiplayerSoak({.sessions = 0}).matches, 0);
 }

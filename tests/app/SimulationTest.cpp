@@ -112,6 +112,8 @@ TEST(CommandLineTest, ReadsTheSimulationOptionsAndRefusesBadOnes) {
     EXPECT_EQ(soak.transport, MultiplayerSoakTransport::Wifi);
     EXPECT_EQ(CommandLine::Parse({"--simulate-multiplayer", "1", "--transport", "bluetooth"}).transport,
               MultiplayerSoakTransport::Bluetooth);
+    EXPECT_EQ(CommandLine::Parse({"--simulate-multiplayer", "1", "--transport", "online"}).transport,
+              MultiplayerSoakTransport::Online);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--simulate"}, {"--simulate", "x"}, {"--simulate", "-3"}, {"--simulate", "5", "--seed"},

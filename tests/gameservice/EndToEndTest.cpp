@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "XmppTestClient.h"
@@ -57,11 +59,14 @@ protected:
         if (!mServer) GTEST_SKIP() << "not run under tools/with-online-server";
     }
 
-    // A new account, signed in, that has told the service where it is.
+    // A new account, signed in, that has told the service where it is. On a cluster, players take
+    // turns between the two nodes.
     XmppTestClient& Player(const std::string& user) {
         const std::string why = XmppTestClient::Register(*mServer, user, "secret-" + user);
         EXPECT_EQ(why, "") << "registering " << user;
-        auto& client = *mClients.emplace_back(std::make_unique<XmppTestClient>(*mServer, user, "secret-" + user));
+        const unsigned short port = mClients.size() % 2 == 1 ? mServer->secondPort : 0;
+        auto& client =
+            *mClients.emplace_back(std::make_unique<XmppTestClient>(*mServer, user, "secret-" + user, port));
         EXPECT_TRUE(client.Connect()) << user << " cannot sign in";
         client.Send("<presence to='" + mServer->ServiceJid() + "'/>");
         return client;
@@ -240,6 +245,35 @@ TEST_F(EndToEndTest, BadRequestsAreRefusedAndTheServiceGoesOn) {
     auto& jon = Player("jon");
     EXPECT_EQ(Condition(jon.Iq("get", "<achievements xmlns='" + ns + "'/>").get()), "");
     EXPECT_EQ(Condition(jon.Iq("set", Queue(9)).get()), "");
+}
+
+// Last: it takes the server away from everyone.
+TEST_F(EndToEndTest, TheServiceComesBackAfterTheServerRestarts) {
+    const char* tool = std::getenv("GSD_ONLINE_SERVER_TOOL");
+    const char* dir = std::getenv("GSD_ONLINE_DIR");
+    if (tool == nullptr || dir == nullptr) GTEST_SKIP() << "this server cannot be restarted from here";
+    auto& mia = Player("mia");
+    EXPECT_EQ(Condition(mia.Iq("set", Queue(0)).get()), "");
+    const std::string restart = "'" + std::string(tool) + "' restart --dir '" + std::string(dir) + "' >/dev/null";
+    ASSERT_EQ(std::system(restart.c_str()), 0);
+
+    auto& kim = Player("kim");
+    auto& lou = Player("lou");
+    // Until the service has connected again the server answers for it.
+    std::string condition;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        condition = Condition(kim.Iq("set", Queue(0)).get());
+        if (condition.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(condition, "") << "the service did not come back";
+    EXPECT_EQ(Condition(lou.Iq("set", Queue(0)).get()), "");
+    const Stanza toLou = lou.WaitFor(IsMatched);
+    ASSERT_TRUE(toLou);
+    const auto players = Children(xmpp_stanza_get_child_by_name(toLou.get(), "matched"));
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(Attribute(players[0], "jid"), kim.BareJid()) << "mia's entry went with the old link";
+    EXPECT_EQ(Attribute(players[1], "jid"), lou.BareJid());
 }
 
 }  // namespace

@@ -101,7 +101,9 @@ std::optional<OnlineServer> OnlineServer::FromEnvironment() {
     const char* domain = std::getenv("GSD_ONLINE_DOMAIN");
     const char* caFile = std::getenv("GSD_ONLINE_CA_FILE");
     if (host == nullptr || port == nullptr || domain == nullptr || caFile == nullptr) return std::nullopt;
-    return OnlineServer{host, static_cast<unsigned short>(std::atoi(port)), domain, caFile};
+    const char* second = std::getenv("GSD_ONLINE_SECOND_PORT");
+    return OnlineServer{host, static_cast<unsigned short>(std::atoi(port)), domain, caFile,
+                        static_cast<unsigned short>(second != nullptr ? std::atoi(second) : 0)};
 }
 
 std::string XmppTestClient::Register(const OnlineServer& server, const std::string& user,
@@ -120,8 +122,9 @@ std::string XmppTestClient::Register(const OnlineServer& server, const std::stri
     return registration.outcome;
 }
 
-XmppTestClient::XmppTestClient(const OnlineServer& server, const std::string& user, const std::string& password)
-    : mServer(server), mBareJid(user + "@" + server.domain), mPassword(password),
+XmppTestClient::XmppTestClient(const OnlineServer& server, const std::string& user, const std::string& password,
+                               unsigned short port)
+    : mServer(server), mPort(port != 0 ? port : server.port), mBareJid(user + "@" + server.domain), mPassword(password),
       mContext(xmpp_ctx_new(nullptr, &QUIET_LOG)), mConnection(xmpp_conn_new(mContext)) {
     xmpp_conn_set_jid(mConnection, mBareJid.c_str());
     xmpp_conn_set_pass(mConnection, mPassword.c_str());
@@ -138,7 +141,7 @@ XmppTestClient::~XmppTestClient() {
 
 bool XmppTestClient::Connect() {
     mEnded = false;
-    if (xmpp_connect_client(mConnection, mServer.host.c_str(), mServer.port, OnConnection, this) != 0) return false;
+    if (xmpp_connect_client(mConnection, mServer.host.c_str(), mPort, OnConnection, this) != 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + TIMEOUT;
     while (!mConnected && !mEnded && std::chrono::steady_clock::now() < deadline) xmpp_run_once(mContext, 20);
     if (mConnected) Send("<presence/>");

@@ -16,6 +16,7 @@ struct OnlineServer {
     unsigned short port = 0;
     std::string domain;
     std::string caFile;
+    unsigned short secondPort = 0;  // a second cluster node's client port, when there is one
 
     // Empty when the test does not run under tools/with-online-server.
     static std::optional<OnlineServer> FromEnvironment();
@@ -32,7 +33,9 @@ public:
     // Creates the account by in-band registration; empty on success, else why not.
     static std::string Register(const OnlineServer& server, const std::string& user, const std::string& password);
 
-    XmppTestClient(const OnlineServer& server, const std::string& user, const std::string& password);
+    // `port`: 0 for the server's first client port.
+    XmppTestClient(const OnlineServer& server, const std::string& user, const std::string& password,
+                   unsigned short port = 0);
     ~XmppTestClient();
     XmppTestClient(const XmppTestClient&) = delete;
     XmppTestClient& operator=(const XmppTestClient&) = delete;
@@ -57,6 +60,7 @@ private:
     static int OnStanza(xmpp_conn_t*, xmpp_stanza_t* stanza, void* self);
 
     const OnlineServer& mServer;
+    unsigned short mPort;
     std::string mBareJid;
     std::string mPassword;
     xmpp_ctx_t* mContext;

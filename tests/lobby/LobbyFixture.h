@@ -17,6 +17,7 @@
 #include "app/GameScene.h"
 #include "core/GameController.h"
 #include "lobby/bluetooth/BluetoothUI.h"
+#include "lobby/online/OnlineGameUI.h"
 #include "lobby/wifip2p/WifiP2pUI.h"
 #include "multiplayer/Multiplayer.h"
 #include "platform/plugins/wifip2p/SimulatedWifiNetwork.h"
@@ -26,6 +27,7 @@
 #include "shell/UIController.h"
 #include "tests/multiplayer/FakeWifiP2p.h"
 #include "tests/multiplayer/MultiplayerTestSupport.h"
+#include "transport/online/OnlineGame.h"
 #include "transport/wifip2p/WifiP2p.h"
 
 namespace gsd::test {
@@ -68,6 +70,7 @@ public:
     }
 
     Scene& GetScene() { return mGame.GetScene(); }
+    GameScene& GetGame() { return mGame; }
     PluginRegistry& Plugins() { return mGame.Plugins(); }
     template <class Code>
     void Do(Code code) {
@@ -85,6 +88,8 @@ public:
     GameController& Game() { return Get<GameController>(); }
     WifiP2p& Wifi() { return Get<WifiP2p>(); }
     BluetoothUI& BluetoothScreen() { return Get<BluetoothUI>(); }
+    OnlineGameUI& Screen() { return Get<OnlineGameUI>(); }
+    OnlineGame& Online() { return Get<OnlineGame>(); }
     // The local lobby the helpers below read: the Bluetooth one while it is on screen, else Wi-Fi's.
     LocalLobby& ShownLobby() {
         BluetoothUI& bluetooth = BluetoothScreen();

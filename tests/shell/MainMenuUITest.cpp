@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/UiGraphics.h"
+#include "platform/ui/UiSelectables.h"
 #include "shell/EventHandler.h"
 #include "shell/Prefs.h"
 #include "tests/shell/ShellScreensFixture.h"
@@ -143,19 +144,21 @@ TEST_F(MainMenuUITest, AStorePageThatCannotOpenOrALinkThatCannotBeCopiedIsToldIn
         << "a share that failed is not counted";
 }
 
-TEST_F(MainMenuUITest, ButtonsOfServicesStillToComeSaySoAndOpenNothing) {
+// Without a game service the achievements and leaderboards cannot open: the notice says why and
+// the sign-in button comes back, even after it had been hidden.
+TEST_F(MainMenuUITest, AchievementsAndLeaderboardsWhileSignedOutSayNotSignedInAndShowTheSignInButton) {
     Start();
-    const std::pair<const char*, const char*> buttons[] = {
-        {"MainMenuPanel/Menu/Multiplayer/OnlineGameButton", "Online play comes in a later version"},
-        {"MainMenuPanel/Top/AchievementsButton", "Achievements come in a later version"},
-        {"MainMenuPanel/Top/LeaderboardButton", "Leaderboards come in a later version"},
-        {"MainMenuPanel/Top/SignInButton", "Signing in comes in a later version"},
-    };
-    for (const auto& [button, notice] : buttons) {
+    UiObject& signIn = Canvas().Require("MainMenuPanel/Top/SignInButton");
+    for (const char* button : {"MainMenuPanel/Top/AchievementsButton", "MainMenuPanel/Top/LeaderboardButton"}) {
+        signIn.SetActive(false);
         Click(button);
-        EXPECT_EQ(toast->ShownText(), notice) << button;
+        EXPECT_EQ(toast->ShownText(), "Not signed in") << button;
+        EXPECT_TRUE(signIn.ActiveSelf()) << button;
         EXPECT_EQ(ShownPanels(), (std::vector<std::string>{"MainMenuPanel", "ToastPanel"})) << button;
     }
+    Click("MainMenuPanel/Top/SignInButton");
+    EXPECT_EQ(toast->ShownText(), "Online play is not available");
+    EXPECT_TRUE(signIn.Require<UiButton>().Interactable()) << "no sign-in runs, so the button is not busy";
     EXPECT_TRUE(analytics.events.empty());
 }
 

@@ -107,6 +107,47 @@ constexpr Required kRequired[] = {
     {"BluetoothPanel/ClientPanel/Dialog/Buttons/NegativeButton", Kind::Button},
     {"BluetoothPanel/DiscoverablePanel/Dialog/Buttons/NegativeButton", Kind::Button},
     {"BluetoothPanel/DiscoverablePanel/Dialog/Buttons/PositiveButton", Kind::Button},
+    // The online screen, our panels over it, and the game service's screens.
+    {"OnlineGamePanel/MenuPanel/BackButton", Kind::Button},
+    {"OnlineGamePanel/MenuPanel/SignInButton", Kind::Button},
+    {"OnlineGamePanel/MenuPanel/SignOutButton", Kind::Button},
+    {"OnlineGamePanel/MenuPanel/MiddlePanel/QuickGameButton", Kind::Button},
+    {"OnlineGamePanel/MenuPanel/MiddlePanel/InviteFriendButton", Kind::Button},
+    {"OnlineGamePanel/MenuPanel/MiddlePanel/InvitationsButton", Kind::Button},
+    {"OnlineGamePanel/MenuPanel/BottomPanel/AchievementsButton", Kind::Button},
+    {"OnlineGamePanel/MenuPanel/BottomPanel/LeaderboardButton", Kind::Button},
+    {"OnlineGamePanel/InfoPanel/Text", Kind::Text},
+    {"OnlineGamePanel/InfoPanel/BackButton", Kind::Button},
+    {"OnlineGamePanel/ConnectingPanel/Dots", Kind::Object},
+    {"OnlineGamePanel/ConnectingPanel/BackButton", Kind::Button},
+    {"OnlineGamePanel/ClientInfoPanel/BackButton", Kind::Button},
+    {"OnlineGamePanel/QuickGameVariantsPanel/Variants", Kind::Object},
+    {"OnlineGamePanel/SignInPanel/Dialog/ServerInputField", Kind::Object},
+    {"OnlineGamePanel/SignInPanel/Dialog/UserInputField", Kind::Object},
+    {"OnlineGamePanel/SignInPanel/Dialog/PasswordInputField", Kind::Object},
+    {"OnlineGamePanel/SignInPanel/Dialog/CreateAccountToggle", Kind::Object},
+    {"OnlineGamePanel/SignInPanel/Dialog/Error", Kind::Text},
+    {"OnlineGamePanel/SignInPanel/Dialog/Buttons/NegativeButton", Kind::Button},
+    {"OnlineGamePanel/SignInPanel/Dialog/Buttons/PositiveButton", Kind::Button},
+    {"OnlineGamePanel/FriendsPanel/Dialog/FriendIdInputField", Kind::Object},
+    {"OnlineGamePanel/FriendsPanel/Dialog/AddFriendButton", Kind::Button},
+    {"OnlineGamePanel/FriendsPanel/Dialog/Friends", Kind::Text},
+    {"OnlineGamePanel/FriendsPanel/Dialog/Buttons/NegativeButton", Kind::Button},
+    {"OnlineGamePanel/InvitationsPanel/Dialog/Invitations", Kind::Text},
+    {"OnlineGamePanel/InvitationsPanel/Dialog/Buttons/NegativeButton", Kind::Button},
+    {"OnlineGamePanel/WaitingRoomPanel/Dialog/Participants", Kind::Text},
+    {"OnlineGamePanel/WaitingRoomPanel/Dialog/Buttons/NegativeButton", Kind::Button},
+    {"OnlineGameInvitationPanel/Dialog/Text", Kind::Text},
+    {"OnlineGameInvitationPanel/Dialog/Buttons/NegativeButton", Kind::Button},
+    {"OnlineGameInvitationPanel/Dialog/Buttons/PositiveButton", Kind::Button},
+    {"AchievementsPanel/BackButton", Kind::Button},
+    {"AchievementsPanel/Info", Kind::Text},
+    {"AchievementsPanel/ScrollView", Kind::Object},
+    {"LeaderboardPanel/BackButton", Kind::Button},
+    {"LeaderboardPanel/Boards/SingleplayerButton", Kind::Button},
+    {"LeaderboardPanel/Boards/MultiplayerButton", Kind::Button},
+    {"LeaderboardPanel/OwnRank", Kind::Text},
+    {"LeaderboardPanel/ScrollView", Kind::Object},
     // The game variant screen.
     {"GameVariantsPanel/BackButton", Kind::Button},
     {"GameVariantsPanel/LoadGameButton", Kind::Button},
@@ -173,6 +214,7 @@ TEST_F(UiSceneTest, EveryPathTheScreensUseExistsWithItsComponent) {
 TEST_F(UiSceneTest, EveryScreenFindsItsPanelAndOnlyTheMainMenuShowsAtStart) {
     CreateScene();
     for (const char* panel : {"GameSetupPanel", "GamePanel", "StatisticsPanel", "WifiP2pPanel", "GameVariantsPanel",
+                              "OnlineGamePanel", "AchievementsPanel", "LeaderboardPanel", "OnlineGameInvitationPanel",
                               "QuitGamePanel", "QuitToMainMenuPanel", "NoInternetConnectionPanel", "ToastPanel"}) {
         EXPECT_FALSE(Canvas().Require(panel).ActiveSelf()) << panel << " starts active";
     }
@@ -189,8 +231,9 @@ TEST_F(UiSceneTest, DialogsAndTheToastDrawAfterEveryFullScreenPanel) {
     const auto index = [&](const char* name) { return Canvas().Require(name).SiblingIndex(); };
     EXPECT_EQ(index("BgPanel"), 0u);
     for (const char* screen : {"MainMenuPanel", "GameSetupPanel", "GamePanel", "StatisticsPanel", "WifiP2pPanel",
-                               "GameVariantsPanel"}) {
-        for (const char* dialog : {"QuitGamePanel", "QuitToMainMenuPanel", "NoInternetConnectionPanel"})
+                               "GameVariantsPanel", "OnlineGamePanel", "AchievementsPanel", "LeaderboardPanel"}) {
+        for (const char* dialog :
+             {"QuitGamePanel", "QuitToMainMenuPanel", "NoInternetConnectionPanel", "OnlineGameInvitationPanel"})
             EXPECT_LT(index(screen), index(dialog)) << screen << " / " << dialog;
     }
     EXPECT_EQ(index("ToastPanel"), Canvas().ChildCount() - 1);

@@ -66,7 +66,7 @@ TEST_F(UiClickTest, ClickRefusesWithAReason) {
         {"MainMenuPanel/Menu/Hidden", "it is inactive"},
         {"QuitGamePanel/Dialog/Buttons/PositiveButton", "it is inactive"},  // its panel is hidden
         {"MainMenuPanel/Menu/Settings", "it is not interactable"},
-        {"MainMenuPanel/Menu/Label", "it has no button"},
+        {"MainMenuPanel/Menu/Label", "it has no button or toggle"},
         {"Row/Go", "2 active scene objects match that path"},
     };
     for (const auto& c : cases) {
@@ -171,6 +171,16 @@ TEST_F(UiToggleTest, AToggleOutsideAGroupFlipsAndANonInteractableOneIgnoresPress
     EXPECT_FALSE(Toggle("Sound").IsOn());
 }
 
+TEST_F(UiToggleTest, ClickByPathPressesAToggleAsATapWould) {
+    EXPECT_TRUE(input.Click("Sound"));
+    EXPECT_FALSE(Toggle("Sound").IsOn());
+    EXPECT_TRUE(input.Click("ColorGroup/Color2"));
+    EXPECT_EQ(changes, (std::vector<std::string>{"Sound off", "ColorGroup/Color1 off", "ColorGroup/Color2 on"}));
+    Toggle("Sound").SetInteractable(false);
+    EXPECT_EQ(input.Click("Sound").Error(), "cannot click \"Sound\": it is not interactable");
+    EXPECT_FALSE(Toggle("Sound").IsOn());
+}
+
 TEST_F(UiToggleTest, TheGraphicOfAToggleThatIsOffIsNotDrawn) {
     UiDrawList list;
     tree.CollectDrawList(list);
@@ -242,6 +252,17 @@ TEST_F(UiInputFieldTest, ContentTypesAndLimitsFilterWhatIsTyped) {
         EXPECT_EQ(Field().Text(), c.kept) << c.typed;
         EXPECT_EQ(Shown(), c.shown) << c.typed;
     }
+}
+
+// What a console or a test reads of a field is what it shows: a password never comes out in clear.
+TEST_F(UiInputFieldTest, ReadingTheTextOfAPasswordFieldGivesItsMask) {
+    Field().SetCharacterLimit(0);
+    Field().SetText("sécret");
+    EXPECT_EQ(tree.ReadText("Feedback/Name").Value(), "sécret");
+    Field().SetContentType(UiInputField::ContentType::Password);
+    EXPECT_EQ(tree.ReadText("Feedback/Name").Value(), "******");
+    EXPECT_EQ(tree.ReadText("Feedback/Name/Text").Value(), "******");
+    EXPECT_EQ(Field().Text(), "sécret");
 }
 
 TEST_F(UiInputFieldTest, BackspaceRemovesOneWholeCharacter) {
