@@ -176,6 +176,7 @@ void XmppGameServiceClient::OnSignInDone(const Account& account, bool storeAccou
 void XmppGameServiceClient::signOut() {
     mConnection->Post([this] {
         const bool wasSignedIn = mConnection->SignedIn();
+        const bool wasSigningIn = mSigningIn;
         const bool inRoom = mRoom.has_value() || mQueued;
         ForgetRoom(true);
         mConnection->SignOut();
@@ -183,6 +184,8 @@ void XmppGameServiceClient::signOut() {
         mRoster.Clear();
         mInvitations.clear();
         Publish();
+        // A sign-in under way ends here: its caller still waits for the outcome.
+        if (wasSigningIn) Notify([](Listener& listener) { listener.onSignInCompleted(false, "cancelled"); });
         if (inRoom) Notify([](Listener& listener) { listener.onLeftRoom(); });
         if (wasSignedIn) Notify([](Listener& listener) { listener.onSignedOut(false); });
     });

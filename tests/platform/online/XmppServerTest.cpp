@@ -271,6 +271,13 @@ TEST_F(XmppServerTest, RegistersANewAccountKeepsItAndSignsInWithItAgain) {
     EXPECT_EQ(alice.Events().Take("signin"), "signin fail no-account");
     alice.Client().authenticate(false);
     EXPECT_EQ(alice.Events().Take("credentials"), "credentials");
+    {
+        Player quitter(mServer.Direct(), UniqueName("quitter"));
+        quitter.Client().signIn(quitter.Account(), true);
+        quitter.Client().signOut();
+        EXPECT_EQ(quitter.Events().Take("signin"), "signin fail cancelled");
+        EXPECT_FALSE(quitter.Client().isSignedIn());
+    }
 
     ASSERT_EQ(alice.SignIn(true), "signin ok");
     EXPECT_TRUE(alice.Client().isSignedIn());
