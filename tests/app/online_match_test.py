@@ -2,6 +2,8 @@
 """Two games meet online through the XMPP server and the game service that tools/with-online-server
 started, and play through their consoles: one registers a new account, the other signs in again with the
 account it kept; quick match pairs them, they chat both ways and play a whole match whose boards agree.
+Then two others become friends; an invitation sent while the invitee is away waits in its inbox after it
+signs in again and, accepted, brings both to the set-up; a declined invitation tells the inviter.
 
 usage: online_match_test.py GAME; exit status 77 (skipped) when no online server is named in the environment."""
 
@@ -17,6 +19,7 @@ from lan_pair import Console, ConsoleError  # noqa: E402
 
 SIGN_IN = "OnlineGamePanel/SignInPanel/Dialog/"
 CHAT_LINES = "list ChatPanel/Panel/ScrollView/Viewport/Content"
+FRIENDS = "OnlineGamePanel/FriendsPanel/Dialog/"
 
 
 def check(condition, message):
@@ -78,6 +81,25 @@ def register(games, console, user):
     console.expect(f"click {SIGN_IN}Buttons/PositiveButton")
     games.step_until(lambda: online(console)["signedIn"] and online(console)["panel"] == "MenuPanel",
                      f"{console.name} signed in")
+
+
+def befriend(games, console, other):
+    console.expect("click OnlineGamePanel/MenuPanel/MiddlePanel/InviteFriendButton")
+    games.step_until(lambda: online(console)["panel"] == "FriendsPanel", f"{console.name}'s friend picker")
+    console.expect(f"type {FRIENDS}FriendIdInputField {other.name}@{os.environ['GSD_ONLINE_DOMAIN']}")
+    console.expect(f"click {FRIENDS}AddFriendButton")
+    games.step_until(lambda: f"Friend request sent to {other.name}@" in console.state()["toast"],
+                     f"{console.name}'s friend request")
+    console.expect(f"click {FRIENDS}Buttons/NegativeButton")
+
+
+def invite(games, console, other):
+    """Opens the friend picker until `other` is listed, and picks them."""
+    console.expect("click OnlineGamePanel/MenuPanel/MiddlePanel/InviteFriendButton")
+    rows = []
+    games.step_until(lambda: rows.extend(r for r in online(console)["rows"] if r["text"] == other.name) or rows,
+                     f"{other.name} among {console.name}'s friends")
+    console.expect(f"click {FRIENDS}Friends/" + rows[0]["name"])
 
 
 def chat_each_way(games, a, b):
@@ -146,7 +168,47 @@ def main():
         check(a["gameResult"] != b["gameResult"], "one wins, the other loses")
         games.stop(alice)
         games.stop(bob)
-    print("online match: registered, signed in again, quick match, chat both ways, whole match, boards equal")
+
+        carol = games.start("carol" + suffix)
+        dave = games.start("dave" + suffix)
+        register(games, carol, carol.name)
+        register(games, dave, dave.name)
+        befriend(games, carol, dave)
+        befriend(games, dave, carol)
+        games.stop(dave)
+        invite(games, carol, dave)
+        games.step_until(lambda: online(carol)["panel"] == "WaitingRoomPanel", "carol's waiting room")
+        dave = games.start(dave.name)
+        # The server hands over what it kept once dave is online again: the invitation is announced.
+        games.step_until(lambda: carol.name in online(dave)["invitation"], "carol's invitation announced to dave")
+        dave.expect("click MainMenuPanel/Menu/Multiplayer/OnlineGameButton")
+        games.step_until(lambda: "InvitationsButton" in online(dave)["menuOptions"], "dave's online menu")
+        dave.expect("click OnlineGamePanel/MenuPanel/MiddlePanel/InvitationsButton")
+        rows = []
+        games.step_until(lambda: rows.extend(r for r in online(dave)["rows"] if carol.name in r["text"]) or rows,
+                         "carol's invitation in dave's inbox")
+        dave.expect("click OnlineGamePanel/InvitationsPanel/Dialog/Invitations/" + rows[0]["name"])
+        games.step_until(lambda: all(c.state()["gameState"] == "Setup" for c in (carol, dave)),
+                         "both set-ups of the invitation")
+        games.stop(dave)
+        games.stop(carol)
+
+        erin = games.start("erin" + suffix)
+        frank = games.start("frank" + suffix)
+        register(games, erin, erin.name)
+        register(games, frank, frank.name)
+        befriend(games, erin, frank)
+        befriend(games, frank, erin)
+        invite(games, erin, frank)
+        games.step_until(lambda: online(erin)["panel"] == "WaitingRoomPanel", "erin's waiting room")
+        games.step_until(lambda: online(frank)["invitation"] != "", "the invitation dialog of frank")
+        frank.expect("click OnlineGameInvitationPanel/Dialog/Buttons/NegativeButton")
+        games.step_until(lambda: online(erin)["panel"] == "MenuPanel", "erin told of the refusal, out of the room")
+        check(all(c.state()["gameState"] == "Menu" for c in (erin, frank)), "neither is in a match")
+        games.stop(frank)
+        games.stop(erin)
+    print("online match: registered, signed in again, quick match, chat both ways, whole match, boards equal; "
+          "an invitation kept while away accepted from the inbox; a declined one told to the inviter")
 
 
 if __name__ == "__main__":
