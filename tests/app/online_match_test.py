@@ -3,13 +3,16 @@
 started, and play through their consoles: one registers a new account, the other signs in again with the
 account it kept; quick match pairs them, they chat both ways and play a whole match whose boards agree.
 Then two others become friends; an invitation sent while the invitee is away waits in its inbox after it
-signs in again and, accepted, brings both to the set-up; a declined invitation tells the inviter.
+signs in again and, accepted, brings both to the set-up; a declined invitation tells the inviter. Last, the
+server is stopped mid-match: the match ends on both sides, and once it runs again both sign in again.
 
-usage: online_match_test.py GAME; exit status 77 (skipped) when no online server is named in the environment."""
+usage: online_match_test.py GAME GAMESERVICE; exit status 77 (skipped) when no online server is named in the environment."""
 
 import os
 import random
 import shutil
+import socket
+import subprocess
 import sys
 import tempfile
 import time
@@ -122,8 +125,30 @@ def fire_if_my_turn(console, rng):
     console.expect(f"fire {row} {col}")
 
 
+ONLINE_SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "online-server")
+
+
+def stop_server():
+    subprocess.run([ONLINE_SERVER, "stop", "--dir", os.environ["GSD_ONLINE_DIR"]], check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+def start_server(gameservice):
+    """Starts the stopped server again on the same client port, its accounts kept."""
+    spare = [socket.socket() for _ in range(2)]
+    for sock in spare:
+        sock.bind(("127.0.0.1", 0))
+    s2s, component = (sock.getsockname()[1] for sock in spare)
+    for sock in spare:
+        sock.close()
+    subprocess.run([ONLINE_SERVER, "start", "--dir", os.environ["GSD_ONLINE_DIR"], "--domain",
+                    os.environ["GSD_ONLINE_DOMAIN"], "--c2s-port", os.environ["GSD_ONLINE_PORT"], "--s2s-port",
+                    str(s2s), "--component-port", str(component), "--gameservice=" + gameservice],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
     if not os.environ.get("GSD_ONLINE_DOMAIN"):
         print("no online server: run this through tools/with-online-server --gameservice", file=sys.stderr)
@@ -207,8 +232,31 @@ def main():
         check(all(c.state()["gameState"] == "Menu" for c in (erin, frank)), "neither is in a match")
         games.stop(frank)
         games.stop(erin)
+
+        ivan = games.start("ivan" + suffix)
+        judy = games.start("judy" + suffix)
+        for console in (ivan, judy):
+            register(games, console, console.name)
+            console.expect("click OnlineGamePanel/MenuPanel/MiddlePanel/QuickGameButton")
+        games.step_until(lambda: all(c.state()["gameState"] == "Setup" for c in (ivan, judy)), "ivan's and judy's set-ups")
+        for console in (ivan, judy):
+            console.expect("press Random")
+            console.expect("press Ready")
+        games.step_until(lambda: all(c.state()["gameState"] == "Running" for c in (ivan, judy)), "their match")
+        stop_server()
+        games.step_until(lambda: all(c.state()["gameState"] != "Running" and not online(c)["signedIn"]
+                                     for c in (ivan, judy)), "the match ended and both signed out", timeout=90)
+        start_server(sys.argv[2])
+        for console in (ivan, judy):
+            check(online(console)["shown"], f"{console.name} is back on the online screen")
+            games.step_until(lambda: online(console)["menuOptions"] == ["SignInButton"], f"{console.name}'s sign-in")
+            console.expect("click OnlineGamePanel/MenuPanel/SignInButton")
+        games.step_until(lambda: all(online(c)["signedIn"] for c in (ivan, judy)), "both signed in again")
+        games.stop(judy)
+        games.stop(ivan)
     print("online match: registered, signed in again, quick match, chat both ways, whole match, boards equal; "
-          "an invitation kept while away accepted from the inbox; a declined one told to the inviter")
+          "an invitation kept while away accepted from the inbox; a declined one told to the inviter; "
+          "a stopped server ended the match and both signed in again once it was back")
 
 
 if __name__ == "__main__":
