@@ -24,6 +24,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
 #include "platform/online/xmpp/XmppGameServiceFactory.h"
+#include "platform/plugins/bluetooth/BluezBluetoothFactory.h"
 #include "platform/plugins/wifip2p/LanWifiP2pFactory.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/settings/BuildSettings.h"
@@ -101,6 +102,7 @@ GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures
     if (!opening.store) throw std::runtime_error(opening.error);
     SqliteStore& store = *opening.store;
     RegisterLanWifiP2p(mPlugins, settings, ResolveDataDirectory(dataSources).path);
+    RegisterBluezBluetooth(mPlugins, settings);
     RegisterXmppGameService(mPlugins, settings, ResolveDataDirectory(dataSources).path);
 
     Scene::Options sceneOptions;
@@ -178,8 +180,7 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<QuitToMainMenuUI>(ui);
     scene.AddComponent<NoInternetConnectionUI>(ui);
 
-    // Multiplayer: the match, its delivery layer, chat and colours, the bridges and their lobbies. No
-    // Bluetooth plugin is registered yet: the Bluetooth lobby says that Bluetooth is not available.
+    // Multiplayer: the match, its delivery layer, chat and colours, the bridges and their lobbies.
     UiTree& tree = scene.GetUi();
     scene.AddComponent<MultiplayerCommunication>();
     scene.AddComponent<Multiplayer>(tree.Require("MultiplayerUI"), tree);

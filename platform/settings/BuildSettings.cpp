@@ -82,6 +82,30 @@ std::string DeviceName(const Settings& settings, std::string_view key) {
     return name;
 }
 
+// A D-Bus address is "transport:key=value,...": printable, without spaces.
+std::string BusAddress(const Settings& settings, std::string_view key) {
+    if (!settings.Has(key)) return {};
+    std::string address = settings.String(key);
+    const bool printable = std::none_of(address.begin(), address.end(), [](char c) {
+        return std::iscntrl(static_cast<unsigned char>(c)) || c == ' ';
+    });
+    if (!printable || (!address.empty() && address.find(':') == std::string::npos))
+        Refuse(settings, key, "empty or a D-Bus address such as unix:path=/run/dbus/system_bus_socket");
+    return address;
+}
+
+// bluetoothd names its adapters hci0, hci1, ...
+std::string AdapterName(const Settings& settings, std::string_view key) {
+    if (!settings.Has(key)) return {};
+    std::string name = settings.String(key);
+    const bool fits = name.empty() || (name.size() <= 8 && name.rfind("hci", 0) == 0 && name.size() > 3 &&
+                                       std::all_of(name.begin() + 3, name.end(), [](char c) {
+                                           return std::isdigit(static_cast<unsigned char>(c));
+                                       }));
+    if (!fits) Refuse(settings, key, "empty or an adapter name such as hci0");
+    return name;
+}
+
 std::string OptionalWebAddress(const Settings& settings, std::string_view key) {
     return settings.String(key).empty() ? std::string() : WebAddress(settings, key);
 }
@@ -144,6 +168,8 @@ BuildSettings BuildSettings::Read(const Settings& settings) {
     read.lanMulticastGroup = MulticastGroup(settings, setting::LAN_MULTICAST_GROUP);
     read.lanInterface = InterfaceName(settings, setting::LAN_INTERFACE);
     read.lanDeviceName = DeviceName(settings, setting::LAN_DEVICE_NAME);
+    read.bluetoothBusAddress = BusAddress(settings, setting::BLUETOOTH_BUS_ADDRESS);
+    read.bluetoothAdapter = AdapterName(settings, setting::BLUETOOTH_ADAPTER);
 
     read.analyticsEndpoint = OptionalWebAddress(settings, setting::ANALYTICS_ENDPOINT);
     read.analyticsSiteId = SiteId(settings, setting::ANALYTICS_SITE_ID, !read.analyticsEndpoint.empty());

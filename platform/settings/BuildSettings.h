@@ -47,6 +47,11 @@ inline constexpr std::string_view LAN_MULTICAST_GROUP = "lan_multicast_group";
 inline constexpr std::string_view LAN_INTERFACE = "lan_interface";
 inline constexpr std::string_view LAN_DEVICE_NAME = "lan_device_name";
 
+// Bluetooth: the D-Bus address bluetoothd is found on ("unix:path=..."; empty: the system bus) and
+// the adapter to use ("hci1"; empty: the first). Both optional.
+inline constexpr std::string_view BLUETOOTH_BUS_ADDRESS = "bluetooth_bus_address";
+inline constexpr std::string_view BLUETOOTH_ADAPTER = "bluetooth_adapter";
+
 // Analytics: the address of a Matomo-compatible tracking endpoint (its matomo.php) the events are
 // posted to, empty for no analytics at all; and the site id the endpoint files them under, a whole
 // number from 1 (may stay empty while the endpoint is).
@@ -95,6 +100,9 @@ struct BuildSettings {
     std::string lanInterface;
     std::string lanDeviceName;
 
+    std::string bluetoothBusAddress;  // empty: the system bus
+    std::string bluetoothAdapter;     // empty: the first
+
     std::string analyticsEndpoint;  // empty: analytics off
     int analyticsSiteId = 0;        // 0 only while analytics is off
 
@@ -104,8 +112,8 @@ struct BuildSettings {
     std::string onlineCaFile;
 
     // Throws SettingsError for a missing setting, an address that is not http or https, a time
-    // limit, port, group, interface, name, site id, domain or host out of range, naming the setting and where its value
-    // came from.
+    // limit, port, group, interface, name, bus address, site id, domain or host out of range, naming the setting
+    // and where its value came from.
     static BuildSettings Read(const Settings& settings);
 };
 

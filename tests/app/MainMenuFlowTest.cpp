@@ -6,6 +6,7 @@
 
 #include "app/AutomationConsole.h"
 #include "app/GameScene.h"
+#include "platform/plugins/bluetooth/BluezBluetooth.h"
 #include "core/GameController.h"
 #include "platform/system/UrlOpener.h"
 #include "platform/ui/UiObject.h"
@@ -21,6 +22,12 @@ class MainMenuFlowTest : public ::testing::Test {
 protected:
     MainMenuFlowTest() : mGame(Options(data.Path(), mUrls)), mConsole(mGame.GetScene(), Frames()) {
         mGame.GetScene().Log().SetEcho(false);
+        // The game's Bluetooth plugin looks for bluetoothd on a bus that is not there, whatever this
+        // machine runs.
+        BluezConfig bluez;
+        bluez.busAddress = "unix:path=/nonexistent/system_bus_socket";
+        mGame.Plugins().Register(std::string(BluetoothPlugin::CLASS_NAME),
+                                 [bluez] { return std::make_unique<BluezBluetooth>(bluez); });
         Expect("frames 1");
     }
 
@@ -75,7 +82,7 @@ TEST_F(MainMenuFlowTest, EveryMenuButtonDoesSomethingAndTheBackKeyReturnsToTheMe
     } buttons[] = {
         {"Menu/Singleplayer", Shows::Screen, "GameSetupPanel"},
         {"Menu/Multiplayer/OnlineGameButton", Shows::Screen, "OnlineGamePanel"},
-        {"Menu/Multiplayer/BluetoothButton", Shows::Notice, "Bluetooth not available"},  // no plugin on this machine
+        {"Menu/Multiplayer/BluetoothButton", Shows::Notice, "Bluetooth not available"},  // no bluetoothd
         {"Menu/Multiplayer/WifiButton", Shows::Screen, "WifiP2pPanel"},
         {"Menu/Settings", Shows::Screen, "SettingsPanel"},
         {"Menu/Statistics", Shows::Screen, "StatisticsPanel"},

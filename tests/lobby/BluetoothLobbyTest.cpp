@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/plugins/bluetooth/BluezBluetooth.h"
 #include "platform/ui/UiLayoutComponents.h"
 #include "tests/lobby/BluetoothLobbyFixture.h"
 
@@ -33,11 +34,15 @@ TEST_F(BluetoothLobbyTest, WithoutBluetoothTheMenuSaysSoEachTimeAndReportsItOnce
     EXPECT_EQ(device.errors.reports[0].script, "Bluetooth");
 }
 
-// The game as shipped: no Bluetooth plugin on this machine.
-TEST(BluetoothLobbyWithoutPlugin, TheMenusButtonShowsOneClearMessage) {
+// The game as shipped, on a machine without bluetoothd (its plugin looks on a bus that is not there).
+TEST(BluetoothLobbyWithoutBluetoothd, TheMenusButtonShowsOneClearMessage) {
     LobbyDevice* self = nullptr;
     LobbyDevice device("Tom", 3, [&self](float dt) { self->Step(dt); });
     self = &device;
+    BluezConfig config;
+    config.busAddress = "unix:path=/nonexistent/system_bus_socket";
+    device.Plugins().Register(std::string(BluetoothPlugin::CLASS_NAME),
+                              [config] { return std::make_unique<BluezBluetooth>(config); });
     device.Step(ScriptedBluetoothLobby::FRAME);
     device.Expect("click MainMenuPanel/Menu/Multiplayer/BluetoothButton");
     device.Expect("frames 2");

@@ -105,6 +105,33 @@ TEST(BuildSettingsTest, TheLocalNetworkUsesTheGamesPortAndAnAdministrativelyScop
     }
 }
 
+TEST(BuildSettingsTest, BluetoothUsesTheSystemBusAndTheFirstAdapterUnlessTold) {
+    const BuildSettings shipped = BuildSettings::Read(DefaultFile());
+    EXPECT_EQ(shipped.bluetoothBusAddress, "");
+    EXPECT_EQ(shipped.bluetoothAdapter, "");
+
+    const BuildSettings chosen = BuildSettings::Read(DefaultFile(
+        {{"GSD_SETTING_BLUETOOTH_BUS_ADDRESS", "unix:path=/tmp/bus"}, {"GSD_SETTING_BLUETOOTH_ADAPTER", "hci1"}}));
+    EXPECT_EQ(chosen.bluetoothBusAddress, "unix:path=/tmp/bus");
+    EXPECT_EQ(chosen.bluetoothAdapter, "hci1");
+
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* rule;
+    };
+    const Case bad[] = {
+        {"GSD_SETTING_BLUETOOTH_BUS_ADDRESS", "/run/dbus/system_bus_socket", "empty or a D-Bus address"},
+        {"GSD_SETTING_BLUETOOTH_BUS_ADDRESS", "unix:path=/a b", "empty or a D-Bus address"},
+        {"GSD_SETTING_BLUETOOTH_ADAPTER", "wlan0", "empty or an adapter name such as hci0"},
+        {"GSD_SETTING_BLUETOOTH_ADAPTER", "hci", "empty or an adapter name such as hci0"},
+    };
+    for (const Case& c : bad) {
+        const std::string error = ErrorOf(DefaultFile({{c.variable, c.value}}));
+        EXPECT_NE(error.find(c.rule), std::string::npos) << c.variable << "=" << c.value << ": " << error;
+    }
+}
+
 TEST(BuildSettingsTest, AnalyticsIsOffUnlessAnEndpointAndItsSiteIdAreSet) {
     const BuildSettings shipped = BuildSettings::Read(DefaultFile());
     EXPECT_EQ(shipped.analyticsEndpoint, "");
