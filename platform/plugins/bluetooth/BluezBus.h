@@ -41,7 +41,7 @@ public:
     std::string Text(int result) const;
 
 private:
-    sd_bus_error mError = SD_BUS_ERROR_NULL;
+    sd_bus_error mError{};  // SD_BUS_ERROR_NULL, without its C99 compound literal
 };
 
 // "name: message" of a D-Bus error, or the errno's words.

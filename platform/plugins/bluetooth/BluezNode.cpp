@@ -440,8 +440,10 @@ void BluezNode::OnBluezGone() {
     mBluezOwner.clear();
     mObjects.Forget();
     Apply({});
-    for (auto& [id, host] : mHostLinks)
+    for (const auto& entry : mHostLinks) {
+        const HostLink& host = entry.second;
         if (host.greeted) Tell([&host](Callback& c) { c.onDeviceDisconnected(host.address); });
+    }
     mHostLinks.clear();
     FailClient(nullptr);
     std::lock_guard lock(mSnapshotMutex);
@@ -633,7 +635,7 @@ void BluezNode::DiscoverDevices() {
         Tell([](Callback& c) { c.onDiscoveryFinished(); });
         return;
     }
-    mSearch.emplace();
+    mSearch = Search{};
     const std::uint64_t serial = ++mSearchSerial;
     // Only devices with classic Bluetooth can carry the game's RFCOMM service.
     const int result = bluez::CallAsync(

@@ -175,7 +175,7 @@ void BluezMockBus::StartMock() {
     const auto until = std::chrono::steady_clock::now() + START_WAIT;
     while (std::chrono::steady_clock::now() < until) {
         sd_bus_message* reply = nullptr;
-        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_error error{};
         const int result = sd_bus_call_method(mBus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                               "org.freedesktop.DBus", "GetNameOwner", &error, &reply, "s",
                                               "org.bluez");
@@ -209,7 +209,7 @@ void BluezMockBus::Call(const char* destination, const char* path, const char* i
         result = sd_bus_message_appendv(call, types, args);
         va_end(args);
     }
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};
     sd_bus_message* answer = nullptr;
     if (result >= 0) result = sd_bus_call(mBus, call, CALL_TIMEOUT_US, &error, &answer);
     sd_bus_message_unref(call);
