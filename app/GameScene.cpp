@@ -20,7 +20,6 @@
 #include "multiplayer/ColorPicker.h"
 #include "multiplayer/Multiplayer.h"
 #include "multiplayer/MultiplayerCommunication.h"
-#include "platform/assets/PixelPicture.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
 #include "platform/online/xmpp/XmppGameServiceFactory.h"
@@ -175,7 +174,7 @@ void GameScene::AddComponents(const BuildSettings& settings) {
     scene.AddComponent<SettingsUI>(ui);
     scene.AddComponent<InfoUI>(ui);
     scene.AddComponent<FeedbackUI>(ui);
-    scene.AddComponent<ColorPicker>(ui).hsvPixels = ReadPixelPicture(mTextures.Folder() / "hue_saturation.png");
+    scene.AddComponent<ColorPicker>(ui).hsvPictureFile = mTextures.Folder() / "hue_saturation.png";
     scene.AddComponent<QuitGameUI>(ui);
     scene.AddComponent<QuitToMainMenuUI>(ui);
     scene.AddComponent<NoInternetConnectionUI>(ui);

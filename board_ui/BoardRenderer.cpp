@@ -252,8 +252,8 @@ const GuiStyle& BoardRenderer::StyleForSquare(int code) const {
 }
 
 bool BoardRenderer::DrawSquare(const SquareGrid& squareState, int row, int col, int s, int xOffset, int yOffset) {
-    const GuiStyle& style = mController.QuitDialogShown() ? squareStyle : StyleForSquare(squareState(row, col));
-    return TheGui().Button(Rect(xOffset + col * s, yOffset + row * s, s, s), "", style);
+    // OnGUI draws no grid while the quit dialog shows.
+    return TheGui().Button(Rect(xOffset + col * s, yOffset + row * s, s, s), "", StyleForSquare(squareState(row, col)));
 }
 
 void BoardRenderer::DrawRemainingShips() {

@@ -1,8 +1,11 @@
 #include "shell/ColorPicker.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
+#include "platform/engine/Debug.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiObject.h"
@@ -34,6 +37,7 @@ void ColorPicker::Show(UiColor startColor, ColorCallback callback) {
     mCallback = std::move(callback);
     mTouchStarted = false;
     mSkipFrame = true;
+    HsvPixels();  // read before the first touch needs it
     PaintSwatch(startColor);
     panel.SetActive(true);
 }
@@ -66,8 +70,9 @@ void ColorPicker::GetColor(Vector2 inputPos) {
     const auto x = static_cast<int>(std::lround((inputPos.x - (centre.x - size.x * k / 2.0f)) / k));
     const auto y = static_cast<int>(std::lround((inputPos.y - (centre.y - size.y * k / 2.0f)) / k));
     if (x < 0 || y < 0 || static_cast<float>(x) >= size.x || static_cast<float>(y) >= size.y) return;
-    if (!hsvPixels.Contains(x, y)) return;
-    mCurrentColor = hsvPixels.FromBottomLeft(x, y);
+    const PixelPicture& pixels = HsvPixels();
+    if (!pixels.Contains(x, y)) return;
+    mCurrentColor = pixels.FromBottomLeft(x, y);
     PaintSwatch(mCurrentColor);
 }
 
@@ -86,5 +91,16 @@ void ColorPicker::Hide() {
 }
 
 void ColorPicker::PaintSwatch(UiColor color) { mColorImage.SetColor(color); }
+
+const PixelPicture& ColorPicker::HsvPixels() {
+    if (mHsvPixels) return *mHsvPixels;
+    mHsvPixels.emplace();
+    try {
+        *mHsvPixels = ReadPixelPicture(hsvPictureFile);
+    } catch (const std::runtime_error& e) {
+        Debug::LogWarning(std::string("colour picker: ") + e.what());
+    }
+    return *mHsvPixels;
+}
 
 }  // namespace gsd

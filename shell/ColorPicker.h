@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "platform/assets/PixelPicture.h"
 #include "platform/engine/Component.h"
@@ -26,8 +28,8 @@ public:
     static ColorPicker* Instance() { return CurrentInstance<ColorPicker>(); }
 
     UiObject& panel;
-    // The pixels of the picture "HSVImage" shows, one per canvas unit.
-    PixelPicture hsvPixels;
+    // The picture "HSVImage" shows, one pixel per canvas unit; read when the dialog first opens.
+    std::filesystem::path hsvPictureFile;
 
     UiColor CurrentColor() const { return mCurrentColor; }
 
@@ -44,6 +46,8 @@ protected:
 
 private:
     void PaintSwatch(UiColor color);
+    // The picture's pixels, read once; empty when it cannot be read (nothing is picked then).
+    const PixelPicture& HsvPixels();
 
     UiObject& mHSVImage;
     UiImage& mColorImage;
@@ -52,6 +56,7 @@ private:
     bool mTouchStarted = false;
     bool mSkipFrame = false;
     ColorCallback mCallback;
+    std::optional<PixelPicture> mHsvPixels;
 };
 
 }  // namespace gsd

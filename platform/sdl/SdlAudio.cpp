@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/Debug.h"
 #include "platform/sdl/AssetPath.h"
@@ -15,19 +16,23 @@ namespace {
 constexpr int kChannels = 16;
 }
 
-SdlAudio::SdlAudio(std::filesystem::path assetRoot) : mRoot(std::move(assetRoot)) {
+SdlAudio::SdlAudio(std::filesystem::path assetRoot) : mRoot(std::move(assetRoot)) {}
+
+bool SdlAudio::Open() {
+    if (std::exchange(mTried, true)) return mOpen;
     // Left running until the process ends: quitting it joins the ALSA driver's device watcher, which
     // sleeps in 100 ms steps and so holds a quit back; closing the device below is all a quit needs.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Debug::LogWarning(std::string("no sound: ") + SDL_GetError());
-        return;
+        return false;
     }
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         Debug::LogWarning(std::string("no sound: ") + Mix_GetError());
-        return;
+        return false;
     }
     mOpen = true;
     Mix_AllocateChannels(kChannels);
+    return true;
 }
 
 SdlAudio::~SdlAudio() {
@@ -49,7 +54,7 @@ Mix_Chunk* SdlAudio::Load(const std::string& name) {
 }
 
 void SdlAudio::PlayOneShot(const AudioClip& clip, float volume) {
-    if (!mOpen) return;
+    if (!Open()) return;
     Mix_Chunk* chunk = Load(clip.name);
     if (!chunk) return;
     const int channel = Mix_PlayChannel(-1, chunk, 0);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <utility>
 
 #include "platform/frame/UiFrameDrawing.h"
 #include "platform/gui/Fingerprinter.h"
@@ -45,6 +46,12 @@ std::span<const PixelRect> SdlGuiRenderer::Render(const UiDrawList& ui, const Gu
     key.Add(background);
     Survey(gui);
     mPainted.assign(whole.begin(), whole.end());
+    // The first paint goes straight to the output: a base pays off only from the next repaint on,
+    // and a screen that is painted once (the menu at start) never needs one.
+    if (!std::exchange(mPaintedBefore, true)) {
+        PaintDirectly(ui, gui, background);
+        return mPainted;
+    }
 
     SDL_Texture* base = mBase.Fit(width, height);
     // A GPU's output holds nothing from one frame to the next: it is kept in a texture of its own.

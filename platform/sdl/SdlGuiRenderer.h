@@ -73,6 +73,7 @@ private:
     std::vector<PixelRect> mPainted;
     PixelRect mScreen;
     std::optional<std::uint64_t> mBaseKey;  // the UI list and the background the base holds
+    bool mPaintedBefore = false;
     SDL_Surface* mOwnOutput;                // given, or null: the window's surface
     SDL_Surface* mOutputPixels = nullptr;   // a software renderer's output this frame
     const PixelRect* mDirectArea = nullptr;  // while painting on the output: the rectangle cut to

@@ -12,14 +12,16 @@ namespace {
 
 bool EveryPixelOpaque(SDL_Surface* surface) {
     if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) return true;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    // A PNG with alpha decodes as RGBA32 already: read in place rather than through a copy.
+    const bool inPlace = surface->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(surface);
+    SDL_Surface* rgba = inPlace ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return false;
     bool opaque = true;
     for (int y = 0; y < rgba->h && opaque; ++y) {
         const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
         for (int x = 0; x < rgba->w && opaque; ++x) opaque = row[x * 4 + 3] == 255;
     }
-    SDL_FreeSurface(rgba);
+    if (!inPlace) SDL_FreeSurface(rgba);
     return opaque;
 }
 

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,18 +51,29 @@ private:
     std::string mPath;
 };
 
-std::vector<std::string_view> Words(std::string_view text) {
-    std::vector<std::string_view> words;
+// The words of a list ("1 2", "1, 2"), handed one at a time to `each`; false once it refuses one.
+template <class Each>
+bool ForEachWord(std::string_view text, Each each) {
     std::size_t i = 0;
     const auto separator = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; };
     while (i < text.size()) {
         while (i < text.size() && separator(text[i])) ++i;
         const std::size_t start = i;
         while (i < text.size() && !separator(text[i])) ++i;
-        if (i > start) words.push_back(text.substr(start, i - start));
+        if (i > start && !each(text.substr(start, i - start))) return false;
     }
-    return words;
+    return true;
 }
+
+// Up to four numbers of one attribute, kept without an allocation.
+struct Numbers {
+    std::array<float, 4> values{};
+    std::size_t count = 0;
+
+    bool empty() const { return count == 0; }
+    std::size_t size() const { return count; }
+    float operator[](std::size_t i) const { return values[i]; }
+};
 
 template <class T>
 std::optional<T> ParseNumber(std::string_view text) {
@@ -79,11 +89,13 @@ std::optional<T> ParseNumber(std::string_view text) {
 // Reads one element's attributes; any attribute nobody asked for is an error (Finish).
 class Attributes {
 public:
+    // An element has a handful of attributes: they are compared pairwise, without a set's allocations.
     Attributes(pugi::xml_node node, const ElementPlace& place) : mNode(node), mPlace(place) {
-        std::set<std::string_view> seen;
-        for (const pugi::xml_attribute attribute : node.attributes()) {
-            if (!seen.insert(attribute.name()).second) {
-                mPlace.Fail("attribute \"" + std::string(attribute.name()) + "\" is given twice");
+        for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+            const std::string_view name = attribute.name();
+            for (pugi::xml_attribute before = node.first_attribute(); before != attribute;
+                 before = before.next_attribute()) {
+                if (name == before.name()) mPlace.Fail("attribute \"" + std::string(name) + "\" is given twice");
             }
         }
     }
@@ -91,7 +103,7 @@ public:
     bool Has(const char* name) const { return !mNode.attribute(name).empty(); }
 
     std::optional<std::string_view> Text(const char* name) {
-        mUsed.insert(name);
+        if (std::find(mUsed.begin(), mUsed.end(), name) == mUsed.end()) mUsed.push_back(name);
         const pugi::xml_attribute attribute = mNode.attribute(name);
         if (attribute.empty()) return std::nullopt;
         return std::string_view(attribute.value());
@@ -123,12 +135,12 @@ public:
         return *value;
     }
     Vector2 Vector(const char* name, Vector2 fallback) {
-        const std::vector<float> values = Numbers(name, 2, 2);
+        const Numbers values = ReadNumbers(name, 2, 2);
         return values.empty() ? fallback : Vector2{values[0], values[1]};
     }
     // "all" or "left right top bottom".
     UiPadding Padding(const char* name) {
-        const std::vector<float> v = Numbers(name, 1, 4);
+        const Numbers v = ReadNumbers(name, 1, 4);
         if (v.empty()) return {};
         if (v.size() == 1) return {v[0], v[0], v[0], v[0]};
         return {v[0], v[1], v[2], v[3]};
@@ -163,7 +175,7 @@ public:
 
     void Finish() const {
         for (const pugi::xml_attribute attribute : mNode.attributes()) {
-            if (!mUsed.contains(attribute.name())) {
+            if (std::find(mUsed.begin(), mUsed.end(), std::string_view(attribute.name())) == mUsed.end()) {
                 mPlace.Fail("unknown attribute \"" + std::string(attribute.name()) + "\"");
             }
         }
@@ -176,20 +188,23 @@ private:
     }
 
     // `least` or `most` numbers; empty when the attribute is absent.
-    std::vector<float> Numbers(const char* name, std::size_t least, std::size_t most) {
+    Numbers ReadNumbers(const char* name, std::size_t least, std::size_t most) {
         const std::optional<std::string_view> text = Text(name);
         if (!text) return {};
-        const std::vector<std::string_view> words = Words(*text);
-        const std::string expected =
-            std::to_string(least) + (least == most ? "" : " or " + std::to_string(most)) + " numbers";
-        if (words.size() != least && words.size() != most) Bad(name, *text, expected);
-        std::vector<float> values;
-        for (const std::string_view word : words) {
+        Numbers numbers;
+        std::size_t words = 0;
+        const bool parsed = ForEachWord(*text, [&](std::string_view word) {
+            if (++words > most) return false;
             const std::optional<float> value = ParseNumber<float>(word);
-            if (!value) Bad(name, *text, expected);
-            values.push_back(*value);
+            if (!value) return false;
+            numbers.values[numbers.count++] = *value;
+            return true;
+        });
+        if (!parsed || (words != least && words != most)) {
+            Bad(name, *text,
+                std::to_string(least) + (least == most ? "" : " or " + std::to_string(most)) + " numbers");
         }
-        return values;
+        return numbers;
     }
 
     template <std::size_t N>
@@ -201,7 +216,7 @@ private:
 
     pugi::xml_node mNode;
     const ElementPlace& mPlace;
-    std::set<std::string_view> mUsed;
+    std::vector<std::string_view> mUsed;  // the names asked for, each once
 };
 
 constexpr std::array<std::string_view, 6> kContentTypes{"Standard",     "IntegerNumber", "DecimalNumber",

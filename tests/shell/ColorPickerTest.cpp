@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
-#include "platform/assets/PixelPicture.h"
 #include "platform/ui/UiGraphics.h"
 #include "shell/ColorPicker.h"
 #include "tests/shell/ShellScreensFixture.h"
@@ -12,13 +12,14 @@ namespace gsd {
 namespace {
 
 constexpr UiColor kStart{0.2f, 0.4f, 0.6f, 1.0f};
+const std::filesystem::path kPicture = kSceneDir.parent_path() / "pictures" / "hue_saturation.png";
 
 class ColorPickerTest : public ShellScreensTest {
 protected:
     void SetUp() override {
         Start(MakeScreen(720, 1280));
         picker = &scene->AddComponent<ColorPicker>(tree.Require("UI"));
-        picker->hsvPixels = ReadPixelPicture(kSceneDir.parent_path() / "pictures" / "hue_saturation.png");
+        picker->hsvPictureFile = kPicture;
         Frame();
     }
     void Open() {
@@ -70,6 +71,30 @@ TEST_F(ColorPickerTest, CancellingAfterPickingCallsBackWithTheStartColour) {
     ASSERT_EQ(called.size(), 1u);
     EXPECT_EQ(called[0], kStart);
     EXPECT_EQ(Canvas().Require("ColorPickerPanel/ColorImage").Require<UiImage>().Color(), kStart);
+}
+
+// Nothing opens the dialog at start, so its picture waits for the first opening; one that cannot be
+// read then picks nothing.
+TEST_F(ColorPickerTest, ThePictureIsReadWhenTheDialogFirstOpens) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gsd-color-picker-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    picker->hsvPictureFile = folder / "hue_saturation.png";
+    Frame();
+    std::filesystem::copy_file(kPicture, picker->hsvPictureFile);
+    Open();
+    Press(OnField(0.01f, 0.02f));
+    EXPECT_FLOAT_EQ(picker->CurrentColor().r, 1.0f) << "read at the opening, not before";
+    picker->Hide();
+    std::filesystem::remove_all(folder);
+
+    ColorPicker& unreadable = scene->AddComponent<ColorPicker>(tree.Require("UI"));
+    unreadable.hsvPictureFile = folder / "missing.png";
+    Frame();
+    unreadable.Show(kStart, [this](UiColor color) { called.push_back(color); });
+    Frame();
+    Press(OnField(0.01f, 0.02f));
+    EXPECT_EQ(unreadable.CurrentColor(), kStart);
 }
 
 TEST_F(ColorPickerTest, ThePressThatOpenedTheDialogPicksNothing) {

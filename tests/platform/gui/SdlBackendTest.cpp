@@ -206,6 +206,7 @@ TEST(SdlAudioTest, PlaysClipsWhenADeviceOpensAndSkipsMissingOnesWithoutFailing) 
     TempDir dir;
     WriteSilentWav(dir.Path() / "hit.wav");
     SdlAudio audio(dir.Path());
+    EXPECT_FALSE(audio.HasDevice()) << "the device waits for the first clip";
     audio.PlayOneShot(AudioClip{"missing.wav"}, 1.0f);
     audio.PlayOneShot(AudioClip{"missing.wav"}, 1.0f);
     if (!audio.HasDevice()) GTEST_SKIP() << "no sound device: silent, as it should be";
