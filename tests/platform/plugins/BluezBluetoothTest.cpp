@@ -347,6 +347,10 @@ TEST_F(BluezLinkTest, OnlyBluetoothdHandsOverAndOnlyToAHostOrAClientThatAsked) {
     EXPECT_NE(bus.HandOver(client->busName, hostDevice, theirs.Get()).find("org.bluez.Error.Rejected"),
               std::string::npos);
     host->plugin->stopAcceptingNewConnectionsOnHost();
+    // A call behind it: once answered, the host has stopped accepting.
+    const std::size_t answered = host->calls->Count("state(12,12)");
+    host->plugin->requestEnable();
+    ASSERT_TRUE(host->calls->WaitForCount("state(12,12)", answered + 1));
     EXPECT_NE(bus.HandOver(host->busName, clientDevice, theirs.Get()).find("org.bluez.Error.Rejected"),
               std::string::npos);
     EXPECT_EQ(host->calls->Count("connected("), 0u);
