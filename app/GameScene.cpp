@@ -23,6 +23,7 @@
 #include "platform/assets/PixelPicture.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Debug.h"
+#include "platform/online/xmpp/XmppGameServiceFactory.h"
 #include "platform/plugins/bluetooth/BluezBluetoothFactory.h"
 #include "platform/plugins/wifip2p/LanWifiP2pFactory.h"
 #include "platform/prefs/DataDirectory.h"
@@ -102,6 +103,7 @@ GameScene::GameScene(Options options) : mAssetRoot(options.assetRoot), mTextures
     SqliteStore& store = *opening.store;
     RegisterLanWifiP2p(mPlugins, settings, ResolveDataDirectory(dataSources).path);
     RegisterBluezBluetooth(mPlugins, settings);
+    RegisterXmppGameService(mPlugins, settings, ResolveDataDirectory(dataSources).path);
 
     Scene::Options sceneOptions;
     sceneOptions.seed = options.seed;

@@ -121,6 +121,23 @@ int SiteId(const Settings& settings, std::string_view key, bool required) {
     return static_cast<int>(id);
 }
 
+// Empty, or letters, digits, '.', '-' (and ':' for an address), at most 253 characters.
+std::string HostName(const Settings& settings, std::string_view key, bool allowColon) {
+    std::string name = settings.String(key);
+    const bool fits = name.size() <= 253 && std::all_of(name.begin(), name.end(), [&](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || (allowColon && c == ':');
+    });
+    if (!fits) Refuse(settings, key, "empty or a host name of at most 253 letters, digits, '.' and '-'");
+    return name;
+}
+
+std::string FilePath(const Settings& settings, std::string_view key) {
+    std::string path = settings.String(key);
+    if (std::any_of(path.begin(), path.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); }))
+        Refuse(settings, key, "empty or a file path without control characters");
+    return path;
+}
+
 }  // namespace
 
 BuildSettings BuildSettings::Read(const Settings& settings) {
@@ -156,6 +173,11 @@ BuildSettings BuildSettings::Read(const Settings& settings) {
 
     read.analyticsEndpoint = OptionalWebAddress(settings, setting::ANALYTICS_ENDPOINT);
     read.analyticsSiteId = SiteId(settings, setting::ANALYTICS_SITE_ID, !read.analyticsEndpoint.empty());
+
+    read.onlineDomain = HostName(settings, setting::ONLINE_DOMAIN, false);
+    read.onlineServerHost = HostName(settings, setting::ONLINE_SERVER_HOST, true);
+    read.onlineServerPort = Port(settings, setting::ONLINE_SERVER_PORT, 0);
+    read.onlineCaFile = FilePath(settings, setting::ONLINE_CA_FILE);
     return read;
 }
 

@@ -58,6 +58,15 @@ inline constexpr std::string_view BLUETOOTH_ADAPTER = "bluetooth_adapter";
 inline constexpr std::string_view ANALYTICS_ENDPOINT = "analytics_endpoint";
 inline constexpr std::string_view ANALYTICS_SITE_ID = "analytics_site_id";
 
+// The online game service (an XMPP server with the game service component): its domain, empty for
+// no online play; the host and port to connect to (empty host: the domain itself, through DNS;
+// port 0: the standard client port); a file of certificates to trust besides the system's, for a
+// server with a self-signed certificate (empty: none).
+inline constexpr std::string_view ONLINE_DOMAIN = "online_domain";
+inline constexpr std::string_view ONLINE_SERVER_HOST = "online_server_host";
+inline constexpr std::string_view ONLINE_SERVER_PORT = "online_server_port";
+inline constexpr std::string_view ONLINE_CA_FILE = "online_ca_file";
+
 inline constexpr int MAX_WEB_REQUEST_TIME_LIMIT_SECONDS = 3600;
 // The value an identifier holds in a build that has no such account.
 inline constexpr std::string_view UNSET_ID = "unset";
@@ -97,8 +106,13 @@ struct BuildSettings {
     std::string analyticsEndpoint;  // empty: analytics off
     int analyticsSiteId = 0;        // 0 only while analytics is off
 
-    // Throws SettingsError for a missing setting, an address that is not http or https, a time
-    // limit, port, group, interface, name, bus address or site id out of range, naming the setting and where its value
+    std::string onlineDomain;  // empty: no online play
+    std::string onlineServerHost;
+    int onlineServerPort = 0;
+    std::string onlineCaFile;
+
+    // Throws SettingsError for a missing setting, an address that is not http or https, a time limit, port, group,
+    // interface, name, bus address, site id, domain or host out of range, naming the setting and where its value
     // came from.
     static BuildSettings Read(const Settings& settings);
 };

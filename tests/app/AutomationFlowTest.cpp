@@ -371,6 +371,28 @@ public:
     AnalyticsEndpoint& operator=(const AnalyticsEndpoint&) = delete;
 };
 
+// The online domain of a build set in the environment for as long as it lives.
+class OnlineDomain {
+public:
+    explicit OnlineDomain(const char* domain) { setenv("GSD_SETTING_ONLINE_DOMAIN", domain, 1); }
+    ~OnlineDomain() { unsetenv("GSD_SETTING_ONLINE_DOMAIN"); }
+    OnlineDomain(const OnlineDomain&) = delete;
+    OnlineDomain& operator=(const OnlineDomain&) = delete;
+};
+
+TEST(AutomationFlowTest, OnlinePlayIsThereOnlyWhenTheSettingsNameADomain) {
+    DataDirectory data;
+    {
+        Game game(data.Path());
+        const std::string state = game.Run("state");
+        EXPECT_TRUE(Has(state, R"("online":{"shown":false,"available":false)")) << state;
+    }
+    const OnlineDomain domain("play.example.org");
+    Game game(data.Path());
+    const std::string state = game.Run("state");
+    EXPECT_TRUE(Has(state, R"("online":{"shown":false,"available":true,"signedIn":false)")) << state;
+}
+
 using testing::TrackingServer;
 using TrackedEvent = TrackingServer::Event;
 

@@ -164,6 +164,39 @@ TEST(BuildSettingsTest, AnalyticsIsOffUnlessAnEndpointAndItsSiteIdAreSet) {
     }
 }
 
+TEST(BuildSettingsTest, OnlinePlayIsOffUntilADomainIsSet) {
+    const BuildSettings shipped = BuildSettings::Read(DefaultFile());
+    EXPECT_EQ(shipped.onlineDomain, "");
+
+    const BuildSettings set = BuildSettings::Read(DefaultFile({
+        {"GSD_SETTING_ONLINE_DOMAIN", "play.example.org"},
+        {"GSD_SETTING_ONLINE_SERVER_HOST", "127.0.0.1"},
+        {"GSD_SETTING_ONLINE_SERVER_PORT", "15222"},
+        {"GSD_SETTING_ONLINE_CA_FILE", "/tmp/ca.pem"},
+    }));
+    EXPECT_EQ(set.onlineDomain, "play.example.org");
+    EXPECT_EQ(set.onlineServerHost, "127.0.0.1");
+    EXPECT_EQ(set.onlineServerPort, 15222);
+    EXPECT_EQ(set.onlineCaFile, "/tmp/ca.pem");
+
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* rule;
+    };
+    const Case bad[] = {
+        {"GSD_SETTING_ONLINE_DOMAIN", "user@play.example.org", "a host name of at most 253"},
+        {"GSD_SETTING_ONLINE_DOMAIN", "play example", "a host name of at most 253"},
+        {"GSD_SETTING_ONLINE_SERVER_HOST", "host/path", "a host name of at most 253"},
+        {"GSD_SETTING_ONLINE_SERVER_PORT", "65536", "a whole number from 0 to 65535"},
+        {"GSD_SETTING_ONLINE_CA_FILE", "/tmp/a\tb", "without control characters"},
+    };
+    for (const Case& c : bad) {
+        const std::string error = ErrorOf(DefaultFile({{c.variable, c.value}}));
+        EXPECT_NE(error.find(c.rule), std::string::npos) << c.variable << "=" << c.value << ": " << error;
+    }
+}
+
 TEST(BuildSettingsTest, MissingSettingNamesIt) {
     const Settings partial = Settings::Parse("error_report_base_url = http://127.0.0.1:9\n", "partial.conf", Settings::Environment{});
     EXPECT_EQ(ErrorOf(partial),
