@@ -5,12 +5,14 @@ tools/measure-online.py.
 OnlineServer.run_under_server(game) starts one for the program that calls it. With GSD_KEEP_ONLINE_LOGS set, the
 games' data and standard error stay in /tmp/gsd-online-games-*."""
 
+import http.server
 import os
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from game_console import Console, ConsoleError, ConsoleGroup  # noqa: F401 - ConsoleError for the callers
@@ -70,6 +72,20 @@ class OnlineServer:
             time.sleep(0.05)
 
 
+class ConnectivityProbe(http.server.BaseHTTPRequestHandler):
+    """The page the games fetch to learn whether the internet is there: here it always is, as for a
+    player whose game server alone went away."""
+
+    def do_GET(self):  # noqa: N802 - the name http.server calls
+        self.send_response(200)
+        self.send_header("Content-Length", "2")
+        self.end_headers()
+        self.wfile.write(b"ok")
+
+    def log_message(self, *args):
+        pass
+
+
 class OnlinePlayers(ConsoleGroup):
     """Games on the online server, each with a data directory of its own that outlives its process
     (a game started again under the same name keeps its account). A context manager: the games end and
@@ -82,15 +98,20 @@ class OnlinePlayers(ConsoleGroup):
         self.extra_args = list(extra_args)
         self.workdir = None
         self._started = 0
+        self._probe = None
 
     def __enter__(self):
         signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
         self.workdir = tempfile.mkdtemp(prefix="gsd-online-games-")
+        self._probe = http.server.ThreadingHTTPServer(("127.0.0.1", 0), ConnectivityProbe)
+        threading.Thread(target=self._probe.serve_forever, daemon=True).start()
         return self
 
     def __exit__(self, *exc):
         for console in self.consoles:
             console.kill()
+        self._probe.shutdown()
+        self._probe.server_close()
         if self.workdir and os.environ.get("GSD_KEEP_ONLINE_LOGS") is None:
             shutil.rmtree(self.workdir, ignore_errors=True)
         return False
@@ -101,8 +122,9 @@ class OnlinePlayers(ConsoleGroup):
         os.makedirs(data, exist_ok=True)
         self._started += 1
         argv = [self.game, "--automation", "--headless", "--data-dir", data, "--seed", str(self._started)]
-        console = Console(name, argv + self.extra_args, dict(os.environ, **self.server.settings),
-                          os.path.join(self.workdir, f"{name}-{self._started}.log"))
+        probe = f"http://127.0.0.1:{self._probe.server_address[1]}/probe"
+        env = dict(os.environ, GSD_SETTING_CONNECTIVITY_PROBE_URL=probe, **self.server.settings)
+        console = Console(name, argv + self.extra_args, env, os.path.join(self.workdir, f"{name}-{self._started}.log"))
         self.consoles.append(console)
         return console
 

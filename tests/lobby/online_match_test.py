@@ -13,8 +13,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from match_steps import (chat_each_way, check, open_squares, place_and_ready, play_to_the_end,  # noqa: E402
-                         ship_squares, watch_toasts)
+from match_steps import (chat_each_way, check, fire_if_my_turn, open_squares, place_and_ready,  # noqa: E402
+                         play_to_the_end, ship_squares, watch_toasts)
 from online_players import MENU, ConsoleError, OnlinePlayers, OnlineServer  # noqa: E402
 
 INVITATION_DIALOG = "OnlineGameInvitationPanel/Dialog/Buttons/"
@@ -153,9 +153,61 @@ def invitation_while_offline(game):
             players.stop(console)
 
 
+def server_killed_mid_match(game):
+    """Prosody dies mid-match: whoever waits for a confirmation shows the connection-problem dialog; the
+    connection cannot be resumed, so each is told the other has left and is back on the online screen,
+    signed out, within a bounded time. Started again on the same ports, both sign in again and the game
+    service pairs them again."""
+    server = OnlineServer()
+    with OnlinePlayers(game, server) as players:
+        for name in ("ann", "bob"):
+            console = players.start(name)
+            players.open_online_screen(console)
+            players.sign_in(console, create_account=True)
+        players.quick_match()
+        place_and_ready(players)
+        rng = random.Random(3)
+        shots = []
+        players.step_until(lambda: shots.extend(c.name for c in players.consoles if fire_if_my_turn(c, rng)) or
+                           len(shots) >= 4, "four shots")
+
+        server.kill()
+        killed = time.monotonic()
+        problems, told = set(), {c.name: set() for c in players.consoles}
+
+        def over(console):
+            fire_if_my_turn(console, rng)  # a shot that waits for its confirmation in vain
+            state = console.state()
+            told[console.name].add(state["toast"])
+            if state["match"]["connectionProblem"]:
+                problems.add(console.name)
+            online = state["online"]
+            return (state["match"]["state"] == "StandBy" and online["shown"] and online["panel"] == "MenuPanel"
+                    and online["menuOptions"] == ["SignInButton"])
+
+        # Game time runs ahead of the clock here, so that the wait for a confirmation runs out first.
+        players.step_until(lambda: all([over(c) for c in players.consoles]), "both out of the match, signed out",
+                           timeout=30, step="wait 0.25")
+        print(f"  both out of the match, signed out, {time.monotonic() - killed:.1f} s after the kill")
+        a, b = players.consoles
+        check(f"{b.name} has left" in told[a.name] and f"{a.name} has left" in told[b.name],
+              f"each told the other has left: {told}")
+        check(problems, "the connection-problem dialog showed while a shot waited for its confirmation")
+        check(all(c.state()["gameState"] == "Menu" for c in players.consoles), "no board left behind")
+
+        server.restart()
+        for console in players.consoles:
+            console.expect(f"click {MENU}SignInButton")  # the account kept from the first time
+            players.wait_signed_in(console)
+        players.quick_match()
+        for console in list(players.consoles):
+            players.stop(console)
+
+
 SCENARIOS = {
     "quick_match_to_the_end": quick_match_to_the_end,
     "invitation_while_offline": invitation_while_offline,
+    "server_killed_mid_match": server_killed_mid_match,
 }
 
 
