@@ -54,7 +54,7 @@ void BM_FireworksFramePaintedSoftware(benchmark::State& state) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     {
-        SdlGuiRenderer painter(renderer, GSD_ASSET_DIR, FontFiles{});
+        SdlGuiRenderer painter(renderer, GSD_ASSET_DIR, FontFiles{}, surface->format->format, surface);
         for (auto _ : state) {
             fireworks.scene.Step(kFrame);
             painter.Render(UiDrawList{}, fireworks.scene.GetGui().DrawList(), {0.8f, 0.8f, 0.8f, 1.0f});

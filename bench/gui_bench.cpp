@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Scene.h"
@@ -31,10 +32,10 @@ public:
         mLabel.normal.textColor = {1, 1, 1, 1};
     }
 
-    void Run(Gui& gui, Vector2 pointer) {
+    void Run(Gui& gui, Vector2 pointer, std::string_view clock = "Time: 01:27") {
         gui.BeginPass(GuiPointer{true, false, false, false, false, pointer});
         gui.depth = 2;
-        gui.Label({0, 20, 1920, 400}, "Time: 01:27", mLabel);
+        gui.Label({0, 20, 1920, 400}, clock, mLabel);
         DrawGrid(gui, 20, true);
         DrawGrid(gui, 1100, false);
         gui.Button({1780, 10, 110, 110}, &mTheme);
@@ -140,7 +141,7 @@ private:
     std::filesystem::path mRoot;
 };
 
-// Painting the board pass (pictures, fills, cached text) with the software renderer.
+// Painting the whole board pass (pictures, fills, cached text) with the software renderer.
 void BM_GuiBoardPaintSoftware(benchmark::State& state) {
     BoardAssets assets;
     SoftwareTarget target;
@@ -149,9 +150,28 @@ void BM_GuiBoardPaintSoftware(benchmark::State& state) {
     gui.SetTextMeasurer(&painter.Text());
     BoardPass board;
     board.Run(gui, {500, 500});
-    for (auto _ : state) painter.Render(UiDrawList{}, gui.DrawList(), {0.1f, 0.2f, 0.3f, 1.0f});
+    for (auto _ : state) {
+        painter.ForgetLayers();
+        painter.Render(UiDrawList{}, gui.DrawList(), {0.1f, 0.2f, 0.3f, 1.0f});
+    }
 }
 BENCHMARK(BM_GuiBoardPaintSoftware);
+
+// The same board when only its clock ticks: the clock's rectangle painted again.
+void BM_GuiBoardClockTickSoftware(benchmark::State& state) {
+    BoardAssets assets;
+    SoftwareTarget target;
+    SdlGuiRenderer painter(target.Renderer(), assets.Root(), FontFiles{});
+    Gui gui;
+    gui.SetTextMeasurer(&painter.Text());
+    BoardPass board;
+    bool odd = false;
+    for (auto _ : state) {
+        board.Run(gui, {500, 500}, (odd = !odd) ? "Time: 01:27" : "Time: 01:28");
+        painter.Render(UiDrawList{}, gui.DrawList(), {0.1f, 0.2f, 0.3f, 1.0f});
+    }
+}
+BENCHMARK(BM_GuiBoardClockTickSoftware);
 
 // A main menu as the scene files build one, 30 objects: background, title, player panel, a column
 // of seven labelled buttons, a row of four icon buttons, a sound toggle, a footer text.
@@ -241,7 +261,10 @@ void BM_UiMenuPaintSoftware(benchmark::State& state) {
     Gui gui;
     gui.BeginPass({});
     gui.EndPass();
-    for (auto _ : state) painter.Render(drawing.List(), gui.DrawList(), {0, 0, 0, 1});
+    for (auto _ : state) {
+        painter.ForgetLayers();  // painted whole each time
+        painter.Render(drawing.List(), gui.DrawList(), {0, 0, 0, 1});
+    }
 }
 BENCHMARK(BM_UiMenuPaintSoftware)->Unit(benchmark::kMillisecond);
 

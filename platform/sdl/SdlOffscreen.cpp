@@ -35,7 +35,7 @@ bool SdlOffscreen::Prepare(int width, int height, std::string& error) {
         Release();
         return false;
     }
-    mPainter = std::make_unique<SdlGuiRenderer>(mRenderer, mRoot, mFonts, mSurface->format->format);
+    mPainter = std::make_unique<SdlGuiRenderer>(mRenderer, mRoot, mFonts, mSurface->format->format, mSurface);
     return true;
 }
 
@@ -43,11 +43,17 @@ SdlText* SdlOffscreen::Text(int width, int height, std::string& error) {
     return Prepare(width, height, error) ? &mPainter->Text() : nullptr;
 }
 
-bool SdlOffscreen::SavePng(const UiDrawList& ui, const GuiDrawList& gui, int width, int height,
-                           const UiColor& background, const std::filesystem::path& path, std::string& error) {
+bool SdlOffscreen::Paint(const UiDrawList& ui, const GuiDrawList& gui, int width, int height,
+                         const UiColor& background, std::string& error) {
     if (!Prepare(width, height, error)) return false;
     mPainter->Render(ui, gui, background);
     SDL_RenderFlush(mRenderer);
+    return true;
+}
+
+bool SdlOffscreen::SavePng(const UiDrawList& ui, const GuiDrawList& gui, int width, int height,
+                           const UiColor& background, const std::filesystem::path& path, std::string& error) {
+    if (!Paint(ui, gui, width, height, background, error)) return false;
     if (IMG_SavePNG(mSurface, path.string().c_str()) != 0) {
         error = "cannot write " + path.string() + ": " + IMG_GetError();
         return false;

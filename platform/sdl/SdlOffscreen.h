@@ -25,8 +25,12 @@ public:
     SdlOffscreen(const SdlOffscreen&) = delete;
     SdlOffscreen& operator=(const SdlOffscreen&) = delete;
 
-    // Paints the UI list and the GUI list over it on a width x height picture over `background` and
-    // writes it to `path` as PNG. False, with `error` saying why, when that fails.
+    // Paints the UI list and the GUI list over it on a width x height picture over `background`,
+    // painting again only what changed since the last picture of that size. False, with `error`
+    // saying why, when no picture can be made.
+    bool Paint(const UiDrawList& ui, const GuiDrawList& gui, int width, int height, const UiColor& background,
+               std::string& error);
+    // Paints as above and writes the picture to `path` as PNG.
     bool SavePng(const UiDrawList& ui, const GuiDrawList& gui, int width, int height, const UiColor& background,
                  const std::filesystem::path& path, std::string& error);
     // The scene's screen as it stands: its UI laid out and collected now (a command between frames

@@ -15,6 +15,13 @@ inline Uint8 SdlChannel(float channel) {
     return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
 }
 
+// SDL's own rasteriser: its output keeps its pixels between frames (a surface, the window's own),
+// and a picture it stretches is sampled differently once cut by a clip.
+inline bool SdlRasterisesItself(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
 inline SDL_FRect ToSdl(const UiRect& r) { return SDL_FRect{r.x, r.y, r.width, r.height}; }
 
 // Multiplies what the texture draws by the colour, opacity included.

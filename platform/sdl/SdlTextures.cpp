@@ -23,14 +23,19 @@ bool EveryPixelOpaque(SDL_Surface* surface) {
     return opaque;
 }
 
+// Pictures up to this many pixels keep their own (sparks, icons): a few kilobytes each.
+constexpr int kKeptPixels = 64 * 64;
+
 }  // namespace
 
 SdlTextures::SdlTextures(SDL_Renderer* renderer, std::filesystem::path assetRoot)
     : mRenderer(renderer), mRoot(std::move(assetRoot)) {}
 
 SdlTextures::~SdlTextures() {
-    for (auto& [name, picture] : mLoaded)
+    for (auto& [name, picture] : mLoaded) {
         if (picture.texture) SDL_DestroyTexture(picture.texture);
+        if (picture.pixels) SDL_FreeSurface(picture.pixels);
+    }
 }
 
 const SdlTextures::Picture& SdlTextures::Get(const std::string& name) {
@@ -47,6 +52,10 @@ SdlTextures::Picture SdlTextures::Load(const std::string& path) {
     if (surface) {
         picture.opaque = EveryPixelOpaque(surface);
         picture.texture = SDL_CreateTextureFromSurface(mRenderer, surface);
+        picture.width = surface->w;
+        picture.height = surface->h;
+        if (surface->w * surface->h <= kKeptPixels)
+            picture.pixels = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(surface);
     }
     if (!picture.texture) Debug::LogWarning("picture not loaded: " + path + ": " + IMG_GetError());

@@ -6,6 +6,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace gsd {
 
@@ -20,6 +21,10 @@ public:
         // Every pixel fully opaque: drawn at full opacity it may be copied without blending, which
         // a software renderer does several times faster.
         bool opaque = false;
+        int width = 0;
+        int height = 0;
+        // A small picture's own pixels (ARGB8888), for blending it without the renderer; else null.
+        SDL_Surface* pixels = nullptr;
     };
 
 public:

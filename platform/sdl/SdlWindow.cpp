@@ -12,6 +12,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/sdl/SdlGuiRenderer.h"
 #include "platform/sdl/SdlOffscreen.h"
+#include "platform/sdl/SdlPaint.h"
 #include "platform/sdl/SdlSubsystem.h"
 
 namespace gsd {
@@ -92,6 +93,7 @@ SdlWindow::SdlWindow(Scene& scene, SdlWindowOptions options)
         SDL_DestroyWindow(mWindow);
         throw std::runtime_error("no renderer for the window: " + error);
     }
+    mOnWindowPixels = SdlRasterisesItself(mRenderer);
     mPainter = std::make_unique<SdlGuiRenderer>(mRenderer, mOptions.assetRoot, mOptions.fonts);
     mScene.GetGui().SetTextMeasurer(&mPainter->Text());
 
@@ -168,9 +170,11 @@ void SdlWindow::Advance(float deltaTime, double start) {
     const Gui& gui = mScene.GetGui();
     const UiFrameDrawing& ui = mScene.UiDrawing();
     const bool changed = gui.LastPassChanged() || ui.Changed();
-    if (changed || mNeedsPaint) {
-        mPainter->Render(ui.List(), gui.DrawList(), mOptions.background);
-        SDL_RenderPresent(mRenderer);
+    // The window opens on the screen its start settles into: what the first frame posted (the
+    // banner's answer) runs at the next frame, painted instead of a picture that moves a frame later.
+    const bool settling = mFramesStepped++ == 0 && !mScene.Queue().Empty();
+    if ((changed || mNeedsPaint) && !settling) {
+        Present(mPainter->Render(ui.List(), gui.DrawList(), mOptions.background));
         mNeedsPaint = false;
         ++mFramesPainted;
     }
@@ -178,6 +182,22 @@ void SdlWindow::Advance(float deltaTime, double start) {
     const bool busy = mScene.NextFrameRequested() || changed || input.Pointer().down ||
                       input.TouchCount() > 0 || input.Injector().Busy() || !mScene.Queue().Empty();
     mPacer.FrameDone(start, busy, mScene.Routines().SecondsUntilDue(mScene.Now()));
+}
+
+void SdlWindow::Present(std::span<const PixelRect> painted) {
+    if (!mOnWindowPixels) {
+        SDL_RenderPresent(mRenderer);
+        return;
+    }
+    SDL_RenderFlush(mRenderer);
+    if (mShowAll) {
+        SDL_UpdateWindowSurface(mWindow);
+        mShowAll = false;
+        return;
+    }
+    mShown.clear();
+    for (const PixelRect& r : painted) mShown.push_back({r.x, r.y, r.width, r.height});
+    if (!mShown.empty()) SDL_UpdateWindowSurfaceRects(mWindow, mShown.data(), static_cast<int>(mShown.size()));
 }
 
 void SdlWindow::WaitForNextFrame() {
@@ -216,7 +236,7 @@ void SdlWindow::Handle(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreen();
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) mNeedsPaint = true;
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) mNeedsPaint = mShowAll = true;
             if (event.window.event == SDL_WINDOWEVENT_LEAVE) input.MouseLeave();
             break;
         case SDL_KEYDOWN:

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "platform/frame/PixelRect.h"
 #include "platform/sdl/FramePacer.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/WindowFit.h"
@@ -12,6 +15,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace gsd {
@@ -62,7 +66,7 @@ public:
     // The screen as PNG (see SdlOffscreen::SavePng of a scene).
     bool SaveScreenshot(const std::filesystem::path& path, std::string& error);
     // Frames painted so far: a frame is painted only when the UI or the GUI drew something new, or
-    // the window was resized or exposed.
+    // the window was resized or exposed; the first is not painted while tasks it posted wait.
     std::int64_t FramesPainted() const { return mFramesPainted; }
 
 private:
@@ -70,6 +74,8 @@ private:
     void WaitForNextFrame();
     // Steps the scene, paints when anything changed and tells the pacer how busy the frame was.
     void Advance(float deltaTime, double start);
+    // Shows what was painted: only those rectangles when the window's own pixels were painted.
+    void Present(std::span<const PixelRect> painted);
     void Handle(const SDL_Event& event);
     void UpdateScreen();
     // The room the display leaves for the window's inside (its frame taken off once known); none
@@ -93,7 +99,11 @@ private:
     double mLastFrameStart = -1.0;
     float mPixelScale = 1.0f;  // renderer pixels per window coordinate
     bool mNeedsPaint = true;
+    bool mOnWindowPixels = false;  // SDL's software renderer on the window's surface
+    bool mShowAll = true;          // the window's pixels on screen were lost (exposed)
+    std::vector<SDL_Rect> mShown;
     std::int64_t mFramesPainted = 0;
+    std::int64_t mFramesStepped = 0;
     int mNeverSleepApplied = -1;  // -1: not yet applied
 };
 

@@ -111,9 +111,9 @@ struct BuildSettings {
     int onlineServerPort = 0;
     std::string onlineCaFile;
 
-    // Throws SettingsError for a missing setting, an address that is not http or https, a time limit, port, group,
-    // interface, name, bus address, site id, domain or host out of range, naming the setting and where its value
-    // came from.
+    // Throws SettingsError for a missing setting, an address that is not http or https, a time
+    // limit, port, group, interface, name, bus address, site id, domain or host out of range, naming the setting
+    // and where its value came from.
     static BuildSettings Read(const Settings& settings);
 };
 

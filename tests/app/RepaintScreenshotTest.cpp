@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/frame/RepaintPlanner.h"
 #include "tests/app/ThemedGame.h"
 
 namespace gsd {
@@ -78,6 +79,66 @@ TEST(RepaintScreenshotTest, EveryScreenOfAMatchIsPaintedAsBeforeInBothThemesAndO
             game.PressThemeButton();  // the pictures under the board change
             shots.Check("shot-other-theme");
         }
+    }
+}
+
+// Frames of the game, each painted by the painter kept across frames, as a window paints them.
+void PaintedFrames(ThemedGame& game, int frames, float seconds = 1.0f / 60.0f) {
+    for (int i = 0; i < frames; ++i) {
+        game.Frame(seconds);
+        game.Paint();
+    }
+}
+
+// Empty when what the kept painter shows is what a painter that paints everything shows.
+std::string AgainstAWholePaint(ThemedGame& game, const std::string& name) {
+    const std::filesystem::path kept = game.DataPath() / (name + "-kept.png");
+    const std::filesystem::path whole = game.DataPath() / (name + "-whole.png");
+    if (std::string error = game.Screenshot(kept); !error.empty()) return error;
+    if (std::string error = game.FreshScreenshot(whole); !error.empty()) return error;
+    return Difference(kept, whole);
+}
+
+TEST(RepaintScreenshotTest, APaintOfWhatChangedEqualsAWholePaintInBothOrientations) {
+    for (const auto& [width, height] : {std::pair{540, 960}, std::pair{960, 540}}) {
+        ThemedGame game(width, height, GameController::GameTheme::Normal);
+        const std::string name = std::to_string(width) + "x" + std::to_string(height);
+        GameController& controller = game.Controller();
+        controller.DeployRandomShipsPosition();
+        PaintedFrames(game, 2 * RepaintPlanner::kSteadyFrames);
+        Input& input = game.GetScene().GetInput();
+        for (const Key key : {Key::Digit1, Key::Down, Key::Right, Key::R}) {  // a stretched ship over the squares
+            input.KeyEvent(key, true);
+            PaintedFrames(game, 1);
+            input.KeyEvent(key, false);
+            PaintedFrames(game, 1);
+            EXPECT_EQ(AgainstAWholePaint(game, name + "-setup"), "");
+        }
+        controller.DeployRandomShipsPosition();
+        controller.StartGame();
+        PaintedFrames(game, 2 * RepaintPlanner::kSteadyFrames);
+
+        PaintedFrames(game, 1, 1.0f);  // the clock's label alone changes
+        EXPECT_EQ(AgainstAWholePaint(game, name + "-clock"), "");
+        ASSERT_TRUE(controller.OnOpponentSquarePressed(4, 4));  // a square of the grid under the layer's top
+        PaintedFrames(game, 60);
+        EXPECT_EQ(AgainstAWholePaint(game, name + "-shot"), "");
+
+        game.SinkTheOpponent();
+        PaintedFrames(game, 90);
+        ASSERT_EQ(controller.gameState, GameController::GameState::Ended);
+        for (int look = 0; look < 3; ++look) {  // sparks moving a little each frame over the result
+            PaintedFrames(game, 7);
+            EXPECT_EQ(AgainstAWholePaint(game, name + "-sparks-" + std::to_string(look)), "");
+        }
+        // A button of the result, kept in the layer under the sparks, lights up under the pointer.
+        const GuiDrawItem* back = game.GetScene().GetGui().DrawList().FindButton("Back to menu");
+        ASSERT_NE(back, nullptr);
+        const UiRect& button = back->rect;
+        game.GetScene().GetInput().MouseMove({button.x + button.width / 2, button.y + button.height / 2});
+        PaintedFrames(game, 2);
+        ASSERT_TRUE(game.GetScene().GetGui().DrawList().FindButton("Back to menu")->hover);
+        EXPECT_EQ(AgainstAWholePaint(game, name + "-hover"), "");
     }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/GameScene.h"
 #include "board_ui/BoardRenderer.h"
@@ -45,6 +46,7 @@ public:
     ~ThemedGame() { mGame.GetScene().GetGui().SetTextMeasurer(nullptr); }
 
     GameController& Controller() { return *GameController::Instance(); }
+    Scene& GetScene() { return mGame.GetScene(); }
 
     void Frame(float seconds = 1.0f / 60.0f) {
         mGame.GetScene().Step(seconds);
@@ -68,6 +70,36 @@ public:
         mOffscreen.SavePng(scene.UiDrawing().List(), scene.GetGui().DrawList(), screen.width, screen.height,
                            {0.0f, 0.0f, 0.0f, 1.0f}, path, error);
         return error;
+    }
+
+    // Paints the screen as the last frame left it with the painter kept across frames, without
+    // saving it.
+    void Paint() {
+        const Screen& screen = mGame.GetScene().GetScreen();
+        std::string error;
+        EXPECT_TRUE(mOffscreen.Paint(mGame.GetScene().UiDrawing().List(), mGame.GetScene().GetGui().DrawList(),
+                                     screen.width, screen.height, {0.0f, 0.0f, 0.0f, 1.0f}, error))
+            << error;
+    }
+
+    // The screen painted whole by a painter that has painted nothing before; empty, or why not.
+    std::string FreshScreenshot(const std::filesystem::path& path) {
+        Scene& scene = mGame.GetScene();
+        const Screen& screen = scene.GetScreen();
+        SdlOffscreen fresh(mGame.AssetRoot(), {});
+        std::string error;
+        fresh.SavePng(scene.UiDrawing().List(), scene.GetGui().DrawList(), screen.width, screen.height,
+                      {0.0f, 0.0f, 0.0f, 1.0f}, path, error);
+        return error;
+    }
+
+    // Sinks the computer's fleet square by square.
+    void SinkTheOpponent() {
+        GameController& controller = Controller();
+        for (const Ship& ship : std::vector<Ship>(controller.opponentShips))
+            for (const Vector2& cell : ship.GetPositions(false))
+                controller.FireOnPosition(static_cast<int>(cell.y), static_cast<int>(cell.x),
+                                          controller.opponentShips, controller.opponentSquareState, 1);
     }
 
     const std::filesystem::path& DataPath() const { return mData.Path(); }

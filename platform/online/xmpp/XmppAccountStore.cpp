@@ -46,7 +46,8 @@ XmppAccountStore::Loaded XmppAccountStore::Load() const {
         ++number;
         if (line.empty()) continue;
         const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) return {std::nullopt, where + "line " + std::to_string(number) + " has no '='"};
+        if (equals == std::string::npos)
+            return {std::nullopt, where + "line " + std::to_string(number) + " has no '='"};
         values[line.substr(0, equals)] = line.substr(equals + 1);
     }
     for (const char* key : {SERVER, USER, PASSWORD}) {
@@ -62,7 +63,8 @@ std::string XmppAccountStore::Save(const GameServiceClient::Account& account) co
     if (const Loaded existing = Load(); !existing.problem.empty())
         return existing.problem + "; it is left as it is (move it aside to keep a new account)";
     std::ostringstream text;
-    text << SERVER << '=' << account.server << '\n' << USER << '=' << account.user << '\n'
+    text << SERVER << '=' << account.server << '\n'
+         << USER << '=' << account.user << '\n'
          << PASSWORD << '=' << account.password << '\n';
     const std::filesystem::path aside = mFile.string() + ".new";
     const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);

@@ -290,7 +290,7 @@ void XmppConnection::OnRegistrationEvent(xmpp_conn_t* conn, xmpp_conn_event_t ev
             self->After(std::chrono::milliseconds(0), [self] { self->StartLogin(); });
             return;
         }
-        self->FinishSignIn(false, self->mCertificateRejected          ? "certificate-not-trusted"
+        self->FinishSignIn(false, self->mCertificateRejected         ? "certificate-not-trusted"
                                   : self->mRegistrationError.empty() ? "connection-failed"
                                                                      : self->mRegistrationError);
     }
@@ -343,8 +343,7 @@ void XmppConnection::HandleRegistrationStanza(StanzaView stanza) {
     }
 }
 
-void XmppConnection::OnClientEvent(xmpp_conn_t* conn, xmpp_conn_event_t event, int, xmpp_stream_error_t*,
-                                   void* data) {
+void XmppConnection::OnClientEvent(xmpp_conn_t* conn, xmpp_conn_event_t event, int, xmpp_stream_error_t*, void* data) {
     auto* self = static_cast<XmppConnection*>(data);
     if (conn != self->mConn || self->mStopping) return;
     if (self->mPhase == Phase::Closing) {
@@ -423,24 +422,24 @@ void XmppConnection::SchedulePing() {
 
 void XmppConnection::HandleDropped() {
     switch (mPhase) {
-    case Phase::SigningIn:
-    case Phase::Enabling:
-        FinishSignIn(false, FailureReason());
-        break;
-    case Phase::Online:
-        mPhase = Phase::Resuming;
-        mResumeAttemptsLeft = RESUME_ATTEMPTS;
-        KeepUnwritten();
-        After(std::chrono::milliseconds(0), [this] { TryResume(); });
-        break;
-    case Phase::Resuming:
-        if (mResumeAttemptsLeft > 0)
-            After(RESUME_INTERVAL, [this] { TryResume(); });
-        else
-            Lose();
-        break;
-    default:
-        break;
+        case Phase::SigningIn:
+        case Phase::Enabling:
+            FinishSignIn(false, FailureReason());
+            break;
+        case Phase::Online:
+            mPhase = Phase::Resuming;
+            mResumeAttemptsLeft = RESUME_ATTEMPTS;
+            KeepUnwritten();
+            After(std::chrono::milliseconds(0), [this] { TryResume(); });
+            break;
+        case Phase::Resuming:
+            if (mResumeAttemptsLeft > 0)
+                After(RESUME_INTERVAL, [this] { TryResume(); });
+            else
+                Lose();
+            break;
+        default:
+            break;
     }
 }
 

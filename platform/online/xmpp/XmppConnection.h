@@ -1,5 +1,7 @@
 #pragma once
 
+#include <strophe.h>
+
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -9,8 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <strophe.h>
 
 #include "platform/net/WakeUpSignal.h"
 #include "platform/online/xmpp/XmppStanza.h"

@@ -34,7 +34,8 @@ std::string RandomRoomName() {
 
 XmppGameServiceClient::XmppGameServiceClient(Options options)
     : mOptions(std::move(options)), mAccounts(mOptions.accountFile) {
-    if (!mOptions.report) mOptions.report = [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); };
+    if (!mOptions.report)
+        mOptions.report = [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); };
     mConnection = std::make_unique<xmpp::XmppConnection>(mOptions.report, mOptions.timing);
     mQueries = std::make_unique<xmpp::XmppGameServiceQueries>(*mConnection);
 }
@@ -175,6 +176,7 @@ void XmppGameServiceClient::OnSignInDone(const Account& account, bool storeAccou
 void XmppGameServiceClient::signOut() {
     mConnection->Post([this] {
         const bool wasSignedIn = mConnection->SignedIn();
+        const bool wasSigningIn = mSigningIn;
         const bool inRoom = mRoom.has_value() || mQueued;
         ForgetRoom(true);
         mConnection->SignOut();
@@ -182,6 +184,8 @@ void XmppGameServiceClient::signOut() {
         mRoster.Clear();
         mInvitations.clear();
         Publish();
+        // A sign-in under way ends here: its caller still waits for the outcome.
+        if (wasSigningIn) Notify([](Listener& listener) { listener.onSignInCompleted(false, "cancelled"); });
         if (inRoom) Notify([](Listener& listener) { listener.onLeftRoom(); });
         if (wasSignedIn) Notify([](Listener& listener) { listener.onSignedOut(false); });
     });
@@ -361,9 +365,9 @@ void XmppGameServiceClient::OnMatched(const xmpp::Matched& matched) {
 
 void XmppGameServiceClient::createWithInvitees(const std::vector<std::string>& inviteeIds, int variant) {
     mConnection->Post([this, inviteeIds, variant] {
-        const bool valid = !inviteeIds.empty() && std::all_of(inviteeIds.begin(), inviteeIds.end(), [&](const auto& id) {
-            return IsPlayerAddress(id) && id != mSelf;
-        });
+        const bool valid =
+            !inviteeIds.empty() && std::all_of(inviteeIds.begin(), inviteeIds.end(),
+                                               [&](const auto& id) { return IsPlayerAddress(id) && id != mSelf; });
         if (!mConnection->SignedIn() || !valid || variant < 0 || variant > xmpp::MAX_VARIANT) {
             Report("an invitation needs a signed-in player, other players' addresses and a known variant");
             Notify([](Listener& listener) { listener.onRoomConnected(false); });
@@ -610,17 +614,17 @@ void XmppGameServiceClient::addFriend(const std::string& playerId, Completion do
             Complete([&] { done(false); });
             return;
         }
-        mConnection->SendIq(xmpp::XmppRoster::AddIq(mConnection->Context(), playerId), [this, playerId,
-                                                                                         done](StanzaView reply) {
-            const bool added = reply && reply.Attribute("type") == "result";
-            if (added) {
-                // Asks for their presence and grants ours, so that their own request is answered at once.
-                xmpp_ctx_t* ctx = mConnection->Context();
-                mConnection->Send(xmpp::XmppRoster::SubscriptionPresence(ctx, playerId, "subscribe"));
-                mConnection->Send(xmpp::XmppRoster::SubscriptionPresence(ctx, playerId, "subscribed"));
-            }
-            Complete([&] { done(added); });
-        });
+        mConnection->SendIq(
+            xmpp::XmppRoster::AddIq(mConnection->Context(), playerId), [this, playerId, done](StanzaView reply) {
+                const bool added = reply && reply.Attribute("type") == "result";
+                if (added) {
+                    // Asks for their presence and grants ours, so that their own request is answered at once.
+                    xmpp_ctx_t* ctx = mConnection->Context();
+                    mConnection->Send(xmpp::XmppRoster::SubscriptionPresence(ctx, playerId, "subscribe"));
+                    mConnection->Send(xmpp::XmppRoster::SubscriptionPresence(ctx, playerId, "subscribed"));
+                }
+                Complete([&] { done(added); });
+            });
     });
 }
 
@@ -657,22 +661,22 @@ void XmppGameServiceClient::reportAchievementProgress(const std::string& achieve
             return;
         }
         // The service counts steps: raise the count to the share of the total that `percent` stands for.
-        mQueries->LoadAchievements([this, achievementId, percent, done](bool loaded,
-                                                                        std::vector<AchievementProgress> achievements) {
-            const auto it = std::find_if(achievements.begin(), achievements.end(),
-                                         [&](const AchievementProgress& a) { return a.id == achievementId; });
-            if (!loaded || it == achievements.end()) {
-                Complete([&] { done(false); });
-                return;
-            }
-            const int target = static_cast<int>(std::floor(percent / 100.0 * it->totalSteps));
-            if (target <= it->currentSteps) {
-                Complete([&] { done(true); });
-                return;
-            }
-            mQueries->Increment(achievementId, target - it->currentSteps,
-                                [this, done](bool success) { Complete([&] { done(success); }); });
-        });
+        mQueries->LoadAchievements(
+            [this, achievementId, percent, done](bool loaded, std::vector<AchievementProgress> achievements) {
+                const auto it = std::find_if(achievements.begin(), achievements.end(),
+                                             [&](const AchievementProgress& a) { return a.id == achievementId; });
+                if (!loaded || it == achievements.end()) {
+                    Complete([&] { done(false); });
+                    return;
+                }
+                const int target = static_cast<int>(std::floor(percent / 100.0 * it->totalSteps));
+                if (target <= it->currentSteps) {
+                    Complete([&] { done(true); });
+                    return;
+                }
+                mQueries->Increment(achievementId, target - it->currentSteps,
+                                    [this, done](bool success) { Complete([&] { done(success); }); });
+            });
     });
 }
 

@@ -143,9 +143,9 @@ private:
     int mRoomVariant = 0;
     bool mRoomConnected = false;
     int mJoinAttemptsLeft = 0;
-    std::uint64_t mTextsSent = 0;                          // in this room, the last text's number
+    std::uint64_t mTextsSent = 0;                         // in this room, the last text's number
     std::map<std::string, std::uint64_t> mTextsReceived;  // in this room, each peer's last text's number
-    std::uint64_t mRoomGeneration = 0;  // tells a room's timers from those of a later one
+    std::uint64_t mRoomGeneration = 0;                    // tells a room's timers from those of a later one
 
     // Last: its thread stops first when the client goes.
     std::unique_ptr<xmpp::XmppConnection> mConnection;

@@ -11,7 +11,8 @@ bool RegisterXmppGameService(PluginRegistry& registry, const BuildSettings& sett
                              const std::filesystem::path& dataDirectory) {
     if (settings.onlineDomain.empty()) return false;
     XmppGameServiceClient::Options options;
-    options.server = {settings.onlineServerHost, settings.onlineServerPort, settings.onlineDomain, settings.onlineCaFile};
+    options.server = {settings.onlineServerHost, settings.onlineServerPort, settings.onlineDomain,
+                      settings.onlineCaFile};
     options.accountFile = dataDirectory / xmpp::XmppAccountStore::FILE_NAME;
     registry.Register(std::string(GameServiceClient::CLASS_NAME), [options]() -> std::unique_ptr<Plugin> {
         XmppGameServiceClient::Options made = options;

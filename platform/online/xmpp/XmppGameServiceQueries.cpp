@@ -99,7 +99,8 @@ void XmppGameServiceQueries::LoadScores(const std::string& leaderboard, bool aro
         scores.Set("top", std::to_string(rows));
     const std::string self = BareJid(mConnection.BoundJid());
     mConnection.SendIq(Iq("get", std::move(scores)), [=, done = std::move(done)](StanzaView reply) {
-        GameServiceClient::ScorePage page = IsResult(reply) ? ReadScores(reply, leaderboard) : GameServiceClient::ScorePage{};
+        GameServiceClient::ScorePage page =
+            IsResult(reply) ? ReadScores(reply, leaderboard) : GameServiceClient::ScorePage{};
         done(aroundSelf ? AroundEntry(std::move(page), self, rows) : std::move(page));
     });
 }
@@ -111,7 +112,8 @@ std::optional<std::vector<GameServiceClient::AchievementProgress>> XmppGameServi
     std::vector<GameServiceClient::AchievementProgress> achievements;
     for (const StanzaView item : list.Children("achievement")) {
         const std::optional<std::int64_t> total = ReadInteger(item.Attribute("total"), 1, 1'000'000);
-        const std::optional<std::int64_t> steps = total ? ReadInteger(item.Attribute("steps"), 0, *total) : std::nullopt;
+        const std::optional<std::int64_t> steps =
+            total ? ReadInteger(item.Attribute("steps"), 0, *total) : std::nullopt;
         const std::string unlocked = item.Attribute("unlocked");
         if (item.Attribute("id").empty() || !steps || (unlocked != "true" && unlocked != "false")) return std::nullopt;
         achievements.push_back(
@@ -137,14 +139,13 @@ GameServiceClient::ScorePage XmppGameServiceQueries::ReadScores(StanzaView reply
 }
 
 GameServiceClient::ScorePage XmppGameServiceQueries::AroundEntry(GameServiceClient::ScorePage page,
-                                                                const std::string& self, int rows) {
+                                                                 const std::string& self, int rows) {
     std::vector<GameServiceClient::Score>& scores = page.scores;
     const auto own = std::find_if(scores.begin(), scores.end(),
                                   [&](const GameServiceClient::Score& score) { return score.playerId == self; });
     if (own == scores.end() || rows <= 0 || scores.size() <= static_cast<std::size_t>(rows)) return page;
     const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(scores.size());
-    const std::ptrdiff_t first =
-        std::clamp<std::ptrdiff_t>((own - scores.begin()) - (rows - 1) / 2, 0, size - rows);
+    const std::ptrdiff_t first = std::clamp<std::ptrdiff_t>((own - scores.begin()) - (rows - 1) / 2, 0, size - rows);
     scores.erase(scores.begin() + first + rows, scores.end());
     scores.erase(scores.begin(), scores.begin() + first);
     return page;

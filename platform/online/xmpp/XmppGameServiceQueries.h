@@ -50,7 +50,8 @@ public:
     static GameServiceClient::ScorePage ReadScores(StanzaView reply, const std::string& leaderboard);
     // At most `rows` rows of `page` with `self`'s entry in their middle (as near as the page allows):
     // a service may count the rows around an entry on each side of it.
-    static GameServiceClient::ScorePage AroundEntry(GameServiceClient::ScorePage page, const std::string& self, int rows);
+    static GameServiceClient::ScorePage AroundEntry(GameServiceClient::ScorePage page, const std::string& self,
+                                                    int rows);
     // Empty unless the message carries a well-formed `matched` element.
     static std::optional<Matched> ReadMatched(StanzaView message);
 

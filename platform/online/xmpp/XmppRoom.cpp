@@ -97,7 +97,8 @@ XmppRoom::Change XmppRoom::OnPresence(StanzaView presence) {
     const bool self = HasStatus(mucUser, "110") || nick == mSelf;
     const std::string address = mucUser.Child("item").Attribute("jid");
     if (!self && BareJid(address) != nick) {
-        change.problem = "an occupant of " + mJid + " whose nickname '" + nick + "' is not its address '" + address + "'";
+        change.problem =
+            "an occupant of " + mJid + " whose nickname '" + nick + "' is not its address '" + address + "'";
         return change;
     }
     Member* member = Lookup(nick);

@@ -24,12 +24,12 @@ public:
     // What one presence from the room changed.
     struct Change {
         bool selfJoined = false;
-        bool created = false;      // this player's join created the room
-        bool selfLeft = false;     // removed, or the room went away
-        std::string joined;        // a participant who came in
-        std::string left;          // a participant who went
-        std::string refused;       // the join's error condition
-        std::string problem;       // an occupant that is none of the players, for a report
+        bool created = false;   // this player's join created the room
+        bool selfLeft = false;  // removed, or the room went away
+        std::string joined;     // a participant who came in
+        std::string left;       // a participant who went
+        std::string refused;    // the join's error condition
+        std::string problem;    // an occupant that is none of the players, for a report
     };
 
     XmppRoom(std::string roomJid, std::string self, std::vector<std::string> players);

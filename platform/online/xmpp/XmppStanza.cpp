@@ -83,9 +83,7 @@ Stanza Stanza::Parse(xmpp_ctx_t* ctx, const std::string& xml) {
     return Stanza(xmpp_stanza_new_from_string(ctx, xml.c_str()));
 }
 
-Stanza Stanza::Copy(StanzaView stanza) {
-    return Stanza(stanza ? xmpp_stanza_copy(stanza.Get()) : nullptr);
-}
+Stanza Stanza::Copy(StanzaView stanza) { return Stanza(stanza ? xmpp_stanza_copy(stanza.Get()) : nullptr); }
 
 Stanza& Stanza::Set(const char* name, const std::string& value) {
     xmpp_stanza_set_attribute(mStanza, name, value.c_str());

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <strophe.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <strophe.h>
 
 namespace gsd::xmpp {
 

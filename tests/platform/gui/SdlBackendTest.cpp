@@ -271,6 +271,36 @@ TEST_F(SdlWindowTest, TheWindowShapeSetsTheScreenAndAPostWakesTheIdleLoop) {
     EXPECT_TRUE(scene.QuitRequested());
 }
 
+// Asks each frame for what it shows next; the answer comes at the next frame, as answers never
+// come inside the call.
+class LateAnswer : public Component {
+protected:
+    void Update() override {
+        GetScene().Queue().Post([this] { ++mAnswers; });
+    }
+    void OnGUI() override { GetScene().GetGui().Label({0, 0, 100, 20}, std::to_string(mAnswers)); }
+
+private:
+    int mAnswers = 0;
+};
+
+TEST_F(SdlWindowTest, TheFirstPictureWaitsForWhatItsFrameAskedForAndNoLonger) {
+    Scene plain;
+    plain.AddComponent<Probe>();
+    SdlWindow shown(plain, {});
+    ASSERT_TRUE(shown.StepFrame(1.0f / 60.0f));
+    EXPECT_EQ(shown.FramesPainted(), 1) << "nothing asked for: painted at once";
+
+    Scene asking;
+    asking.AddComponent<LateAnswer>();
+    SdlWindow window(asking, {});
+    ASSERT_TRUE(window.StepFrame(1.0f / 60.0f));
+    EXPECT_EQ(window.FramesPainted(), 0) << "the screen changes at the next frame";
+    ASSERT_TRUE(window.StepFrame(1.0f / 60.0f));
+    ASSERT_TRUE(window.StepFrame(1.0f / 60.0f));
+    EXPECT_EQ(window.FramesPainted(), 2) << "later frames are painted, answers awaited or not";
+}
+
 TEST_F(SdlWindowTest, AResizeReachesTheScreenAtOnce) {
     Scene scene;
     SdlWindow window(scene, SdlWindowOptions{});

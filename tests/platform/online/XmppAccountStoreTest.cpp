@@ -12,9 +12,9 @@ namespace {
 class XmppAccountStoreTest : public ::testing::Test {
 protected:
     XmppAccountStoreTest() {
-        mDir = std::filesystem::temp_directory_path() /
-               ("gsd-account-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mDir =
+            std::filesystem::temp_directory_path() / ("gsd-account-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(mDir);
         std::filesystem::create_directories(mDir);
     }

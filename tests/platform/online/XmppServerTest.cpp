@@ -41,8 +41,7 @@ struct OnlineServer {
         const char* caFile = std::getenv("GSD_ONLINE_CA_FILE");
         if (!domain || !host || !port || !caFile) return std::nullopt;
         const char* component = std::getenv("GSD_ONLINE_COMPONENT_DOMAIN");
-        return OnlineServer{domain, host, static_cast<std::uint16_t>(std::atoi(port)), caFile,
-                            component && *component};
+        return OnlineServer{domain, host, static_cast<std::uint16_t>(std::atoi(port)), caFile, component && *component};
     }
     xmpp::XmppServer Through(std::uint16_t viaPort) const { return {host, viaPort, domain, caFile}; }
     xmpp::XmppServer Direct() const { return Through(port); }
@@ -232,7 +231,8 @@ std::optional<GameServiceClient::ScorePage> Scores(
 std::vector<GameServiceClient::Friend> FriendsOf(Player& player) {
     Outcome<std::vector<GameServiceClient::Friend>> outcome;
     auto done = outcome.Callback();
-    player.Client().loadFriends([done](bool, std::vector<GameServiceClient::Friend> friends) { done(std::move(friends)); });
+    player.Client().loadFriends(
+        [done](bool, std::vector<GameServiceClient::Friend> friends) { done(std::move(friends)); });
     return outcome.Get().value_or(std::vector<GameServiceClient::Friend>{});
 }
 
@@ -271,6 +271,13 @@ TEST_F(XmppServerTest, RegistersANewAccountKeepsItAndSignsInWithItAgain) {
     EXPECT_EQ(alice.Events().Take("signin"), "signin fail no-account");
     alice.Client().authenticate(false);
     EXPECT_EQ(alice.Events().Take("credentials"), "credentials");
+    {
+        Player quitter(mServer.Direct(), UniqueName("quitter"));
+        quitter.Client().signIn(quitter.Account(), true);
+        quitter.Client().signOut();
+        EXPECT_EQ(quitter.Events().Take("signin"), "signin fail cancelled");
+        EXPECT_FALSE(quitter.Client().isSignedIn());
+    }
 
     ASSERT_EQ(alice.SignIn(true), "signin ok");
     EXPECT_TRUE(alice.Client().isSignedIn());
@@ -324,7 +331,10 @@ TEST_F(XmppServerTest, EachFailedSignInSaysWhy) {
         {"registering past another authority", foreignCa, UniqueName("new"), true,
          "signin fail certificate-not-trusted"},
         {"only the system's authorities", systemCasOnly, taken, false, "signin fail certificate-not-trusted"},
-        {"no server", {direct.host, closed.Port(), direct.domain, direct.caFile}, taken, false,
+        {"no server",
+         {direct.host, closed.Port(), direct.domain, direct.caFile},
+         taken,
+         false,
          "signin fail connection-failed"},
     };
     for (const Case& c : cases) {
@@ -356,11 +366,13 @@ TEST_F(XmppServerTest, AnInvitationSentWhileOfflineArrivesAfterSignInAndTheMatch
     ASSERT_NE(invitation, "");
     EXPECT_NE(invitation.find(" " + alice.Id()), std::string::npos) << invitation;
     Outcome<std::vector<GameServiceClient::Invitation>> loaded;
-    bob.Client().loadInvitations([done = loaded.Callback()](bool success, std::vector<GameServiceClient::Invitation> invitations) {
-        EXPECT_TRUE(success);
-        done(std::move(invitations));
-    });
-    const std::vector<GameServiceClient::Invitation> inbox = loaded.Get().value_or(std::vector<GameServiceClient::Invitation>{});
+    bob.Client().loadInvitations(
+        [done = loaded.Callback()](bool success, std::vector<GameServiceClient::Invitation> invitations) {
+            EXPECT_TRUE(success);
+            done(std::move(invitations));
+        });
+    const std::vector<GameServiceClient::Invitation> inbox =
+        loaded.Get().value_or(std::vector<GameServiceClient::Invitation>{});
     ASSERT_EQ(inbox.size(), 1u);
     EXPECT_EQ(inbox[0].inviterId, alice.Id());
 
@@ -594,8 +606,9 @@ TEST_F(XmppServerTest, ScoresAndAchievementsGoThroughTheGameService) {
     EXPECT_TRUE(none->scores.empty());
 
     EXPECT_EQ(Succeeded([&](auto done) { a.incrementAchievement("achievement_destroyer", 3, done); }), true);
-    EXPECT_EQ(Succeeded([&](auto done) { a.reportAchievementProgress("achievement_admiral_of_the_fleet", 50.0, done); }),
-              true);
+    EXPECT_EQ(
+        Succeeded([&](auto done) { a.reportAchievementProgress("achievement_admiral_of_the_fleet", 50.0, done); }),
+        true);
     EXPECT_EQ(Succeeded([&](auto done) { a.reportAchievementProgress("achievement_recon", 100.0, done); }), true);
     EXPECT_EQ(Succeeded([&](auto done) { a.incrementAchievement("achievement_unknown", 1, done); }), false);
 

@@ -77,10 +77,10 @@ TEST_F(XmppStanzasTest, OnlyTextsXmlCanCarryWithinTheLimitMaySend) {
         {std::string(MAX_TEXT_BYTES + 1, 'a'), false},
         {"nul\x01", false},
         {"\xff", false},
-        {"\xc0\xaf", false},          // overlong '/'
-        {"\xed\xa0\x80", false},      // a surrogate
-        {"\xe2\x82", false},          // cut short
-        {"\xef\xbf\xbe", false},      // U+FFFE
+        {"\xc0\xaf", false},      // overlong '/'
+        {"\xed\xa0\x80", false},  // a surrogate
+        {"\xe2\x82", false},      // cut short
+        {"\xef\xbf\xbe", false},  // U+FFFE
     };
     for (const Case& c : cases) EXPECT_EQ(TextProblem(c.text).empty(), c.sendable) << c.text.substr(0, 20);
 }
@@ -89,7 +89,8 @@ TEST_F(XmppStanzasTest, ScoresAndAchievementsAreReadOnlyWhenWellFormed) {
     const Stanza scores = Xml(
         "<iq type='result'><scores xmlns='urn:gridstrikeduels:gameservice:1' leaderboard='leaderboard_multiplayer'>"
         "<score rank='1' jid='alice@d' name='alice' value='42'/><score rank='2' jid='bob@d' value='7'/></scores></iq>");
-    const GameServiceClient::ScorePage page = XmppGameServiceQueries::ReadScores(scores.View(), "leaderboard_multiplayer");
+    const GameServiceClient::ScorePage page =
+        XmppGameServiceQueries::ReadScores(scores.View(), "leaderboard_multiplayer");
     ASSERT_TRUE(page.valid);
     ASSERT_EQ(page.scores.size(), 2u);
     EXPECT_EQ(page.scores[0].playerId, "alice@d");
@@ -97,12 +98,16 @@ TEST_F(XmppStanzasTest, ScoresAndAchievementsAreReadOnlyWhenWellFormed) {
     EXPECT_EQ(page.scores[1].displayName, "bob");
     EXPECT_FALSE(XmppGameServiceQueries::ReadScores(scores.View(), "leaderboard_singleplayer").valid);
     const char* badScores[] = {
-        "<iq><scores xmlns='urn:gridstrikeduels:gameservice:1' leaderboard='l'><score rank='0' jid='a@d' value='1'/></scores></iq>",
-        "<iq><scores xmlns='urn:gridstrikeduels:gameservice:1' leaderboard='l'><score rank='1' jid='a@d' value='-1'/></scores></iq>",
-        "<iq><scores xmlns='urn:gridstrikeduels:gameservice:1' leaderboard='l'><score rank='1' jid='d' value='1'/></scores></iq>",
+        "<iq><scores xmlns='urn:gridstrikeduels:gameservice:1' leaderboard='l'><score rank='0' jid='a@d' "
+        "value='1'/></scores></iq>",
+        "<iq><scores xmlns='urn:gridstrikeduels:gameservice:1' leaderboard='l'><score rank='1' jid='a@d' "
+        "value='-1'/></scores></iq>",
+        "<iq><scores xmlns='urn:gridstrikeduels:gameservice:1' leaderboard='l'><score rank='1' jid='d' "
+        "value='1'/></scores></iq>",
         "<iq><scores xmlns='urn:other' leaderboard='l'/></iq>",
     };
-    for (const char* xml : badScores) EXPECT_FALSE(XmppGameServiceQueries::ReadScores(Xml(xml).View(), "l").valid) << xml;
+    for (const char* xml : badScores)
+        EXPECT_FALSE(XmppGameServiceQueries::ReadScores(Xml(xml).View(), "l").valid) << xml;
     EXPECT_TRUE(XmppGameServiceQueries::ReadScores(
                     Xml("<iq><scores xmlns='urn:gridstrikeduels:gameservice:1' leaderboard='l'/></iq>").View(), "l")
                     .valid);
@@ -125,7 +130,8 @@ TEST_F(XmppStanzasTest, ScoresAndAchievementsAreReadOnlyWhenWellFormed) {
 
 TEST_F(XmppStanzasTest, TheRowsAroundAnEntryAreCutToTheAskedNumberWithItInTheMiddle) {
     GameServiceClient::ScorePage page{true, {}};
-    for (int rank = 1; rank <= 7; ++rank) page.scores.push_back({rank, "p" + std::to_string(rank) + "@d", "", 100 - rank});
+    for (int rank = 1; rank <= 7; ++rank)
+        page.scores.push_back({rank, "p" + std::to_string(rank) + "@d", "", 100 - rank});
     const auto ranks = [](const GameServiceClient::ScorePage& cut) {
         std::vector<std::int64_t> kept;
         for (const auto& score : cut.scores) kept.push_back(score.rank);
@@ -137,8 +143,12 @@ TEST_F(XmppStanzasTest, TheRowsAroundAnEntryAreCutToTheAskedNumberWithItInTheMid
         std::vector<std::int64_t> kept;
     };
     const Case cases[] = {
-        {"p4@d", 1, {4}}, {"p4@d", 3, {3, 4, 5}}, {"p1@d", 3, {1, 2, 3}}, {"p7@d", 2, {6, 7}},
-        {"p4@d", 9, {1, 2, 3, 4, 5, 6, 7}}, {"other@d", 1, {1, 2, 3, 4, 5, 6, 7}},
+        {"p4@d", 1, {4}},
+        {"p4@d", 3, {3, 4, 5}},
+        {"p1@d", 3, {1, 2, 3}},
+        {"p7@d", 2, {6, 7}},
+        {"p4@d", 9, {1, 2, 3, 4, 5, 6, 7}},
+        {"other@d", 1, {1, 2, 3, 4, 5, 6, 7}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ranks(XmppGameServiceQueries::AroundEntry(page, c.self, c.rows)), c.kept) << c.self << " " << c.rows;
@@ -165,7 +175,8 @@ protected:
                     const std::string& type = {}) {
         return Xml("<presence from='qm-1@conference.d/" + nick + "'" + (type.empty() ? "" : " type='" + type + "'") +
                    "><x xmlns='http://jabber.org/protocol/muc#user'><item affiliation='member' role='participant' "
-                   "jid='" + address + "'/>" + extra + "</x></presence>");
+                   "jid='" +
+                   address + "'/>" + extra + "</x></presence>");
     }
 };
 
