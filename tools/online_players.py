@@ -20,6 +20,7 @@ from game_console import Console, ConsoleError, ConsoleGroup  # noqa: F401 - Con
 SIGN_IN_DIALOG = "OnlineGamePanel/SignInPanel/Dialog/"
 MENU = "OnlineGamePanel/MenuPanel/"
 FRIENDS_DIALOG = "OnlineGamePanel/FriendsPanel/Dialog/"
+LIBSTROPHE_LEAKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "libstrophe-leaks.supp")
 
 
 class OnlineServer:
@@ -124,6 +125,8 @@ class OnlinePlayers(ConsoleGroup):
         argv = [self.game, "--automation", "--headless", "--data-dir", data, "--seed", str(self._started)]
         probe = f"http://127.0.0.1:{self._probe.server_address[1]}/probe"
         env = dict(os.environ, GSD_SETTING_CONNECTIVITY_PROBE_URL=probe, **self.server.settings)
+        leaks = [os.environ.get("LSAN_OPTIONS"), "suppressions=" + LIBSTROPHE_LEAKS]
+        env["LSAN_OPTIONS"] = ":".join(filter(None, leaks))
         console = Console(name, argv + self.extra_args, env, os.path.join(self.workdir, f"{name}-{self._started}.log"))
         self.consoles.append(console)
         return console

@@ -1,5 +1,5 @@
 """The time a shot takes from one game to the other, whatever carries it: the shooter's tap, then the
-other game stepped at 60 frames a second in real time until the square shows the shot. Used by
+other game (and the shooter's) stepped at 60 frames a second in real time until the square shows the shot. Used by
 tools/measure-lan.py and tools/measure-online.py."""
 
 import statistics
@@ -35,6 +35,8 @@ def shot_latency(pair, shots, rng):
         while receiver.state()["myGrid"][row][col] == "0" and count < 600:
             time.sleep(max(0.0, first + count * FRAME - time.monotonic()))
             receiver.expect("frames 1")
+            # The shooter runs on as well: a shot waits there while an earlier text is unconfirmed.
+            shooter.expect("frames 1")
             count += 1
         frames.append(count)
         millis.append((time.monotonic() - sent) * 1000.0)
