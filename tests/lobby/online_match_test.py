@@ -35,15 +35,16 @@ def leaderboard_with(players, console, entry):
     """The multiplayer leaderboard, tapped again until its rows hold `entry` (rank, name, score): the
     score goes up once the service has told the old one."""
     console.expect(f"click {MENU}BottomPanel/LeaderboardButton")
-    rows = []
 
     def shown():
         board = console.state()["leaderboard"]
-        if board["leaderboard"] != "leaderboard_multiplayer" or board["ownRank"] == "Loading...":
-            console.expect("click LeaderboardPanel/Boards/MultiplayerButton")
+        if board["ownRank"] == "Loading...":
             return False
-        rows[:] = [(r["Rank"], r["Name"], r["Score"]) for r in board["rows"]]
-        return entry in rows and board["ownRank"] != "Loading..."
+        rows = [(r["Rank"], r["Name"], r["Score"]) for r in board["rows"]]
+        if board["leaderboard"] == "leaderboard_multiplayer" and entry in rows:
+            return True
+        console.expect("click LeaderboardPanel/Boards/MultiplayerButton")  # loaded (again)
+        return False
 
     players.step_until(shown, f"{entry} on {console.name}'s leaderboard", step="wait 0.2")
     return console.state()["leaderboard"]
@@ -145,9 +146,8 @@ def invitation_while_offline(game):
         players.step_until(lambda: players.online(bob)["invitation"] == "Invitation received from <b>ann</b>",
                            "the invitation's dialog on bob's screen")
         bob.expect(f"click {INVITATION_DIALOG}NegativeButton")
-        toasts = watch_toasts(players, ann, lambda state, toasts: FAILED_TO_CREATE in toasts and
-                              players.on_menu(ann) and state["match"]["state"] == "StandBy",
-                              "ann told of the decline, back on her menu")
+        watch_toasts(players, ann, lambda state, toasts: FAILED_TO_CREATE in toasts and players.on_menu(ann) and
+                     state["match"]["state"] == "StandBy", "ann told of the decline, back on her menu")
         check(players.on_menu(bob) and players.online(bob)["invitation"] == "", "bob stays on his menu")
         for console in list(players.consoles):
             players.stop(console)
