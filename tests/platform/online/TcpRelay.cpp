@@ -49,11 +49,10 @@ void TcpRelay::Freeze() {
 }
 
 void TcpRelay::StopListening() {
-    {
-        std::lock_guard lock(mMutex);
-        mStopListening = true;
-    }
+    std::unique_lock lock(mMutex);
+    mStopListening = true;
     mWake.Signal();
+    mListenerClosed.wait(lock, [this] { return !mListener; });
 }
 
 void TcpRelay::Run() {
@@ -70,7 +69,10 @@ void TcpRelay::Run() {
                 mPairs.clear();
                 mFreezeRequested = false;
             }
-            if (mStopListening) mListener.Reset();
+            if (mStopListening && mListener) {
+                mListener.Reset();
+                mListenerClosed.notify_all();
+            }
         }
         std::vector<pollfd> fds{{mWake.Fd(), POLLIN, 0}, {mListener.Get(), POLLIN, 0}};
         for (const Pair& pair : mPairs) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@ public:
     std::uint16_t Port() const { return mPort; }
     void Cut();
     void Freeze();
+    // Returns once new connections are refused.
     void StopListening();
 
 private:
@@ -45,6 +47,7 @@ private:
     std::vector<Pair> mPairs;
 
     std::mutex mMutex;
+    std::condition_variable mListenerClosed;
     bool mCutRequested = false;
     bool mFreezeRequested = false;
     std::vector<Pair> mFrozen;  // held open, never read again
