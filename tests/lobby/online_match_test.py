@@ -107,29 +107,29 @@ def invite(players, inviter, invitee_name):
 
 
 def invitation_while_offline(game):
-    """bob is offline when ann invites him; started again he signs in by himself, finds the invitation
-    in his inbox and accepts it there: both reach the set-up. Then bob declines ann's next invitation,
-    and ann is told."""
+    """dee is offline when cid invites him; started again he signs in by himself, finds the invitation
+    in his inbox and accepts it there: both reach the set-up. Then dee declines cid's next invitation,
+    and cid is told."""
     server = OnlineServer()
     with OnlinePlayers(game, server) as players:
-        ann, bob = players.start("ann"), players.start("bob")
-        for console, create in ((ann, True), (bob, True)):
+        cid, dee = players.start("cid"), players.start("dee")
+        for console in (cid, dee):
             players.open_online_screen(console)
-            players.sign_in(console, create_account=create)
-        befriend(players, ann, bob)
-        players.stop(bob)
+            players.sign_in(console, create_account=True)
+        befriend(players, cid, dee)
+        players.stop(dee)
 
-        invite(players, ann, "bob")
-        players.step_until(lambda: players.online(ann)["panel"] == "WaitingRoomPanel", "ann's waiting room")
-        bob = players.start("bob")
-        players.step_until(lambda: players.online(bob)["signedIn"], "bob signed in by himself")
-        players.open_online_screen(bob)
-        players.wait_signed_in(bob)
-        bob.expect(f"click {MENU}MiddlePanel/InvitationsButton")
-        players.step_until(lambda: players.online(bob)["rows"], "bob's inbox filled")
-        inbox = players.online(bob)
-        check([r["text"] for r in inbox["rows"]] == ["From <b>ann</b>"], f"ann's invitation in the inbox: {inbox}")
-        bob.expect(f"click OnlineGamePanel/InvitationsPanel/Dialog/Invitations/{inbox['rows'][0]['name']}")
+        invite(players, cid, "dee")
+        players.step_until(lambda: players.online(cid)["panel"] == "WaitingRoomPanel", "cid's waiting room")
+        dee = players.start("dee")
+        players.step_until(lambda: players.online(dee)["signedIn"], "dee signed in by himself")
+        players.open_online_screen(dee)
+        players.wait_signed_in(dee)
+        dee.expect(f"click {MENU}MiddlePanel/InvitationsButton")
+        players.step_until(lambda: players.online(dee)["rows"], "dee's inbox filled")
+        inbox = players.online(dee)
+        check([r["text"] for r in inbox["rows"]] == ["From <b>cid</b>"], f"cid's invitation in the inbox: {inbox}")
+        dee.expect(f"click OnlineGamePanel/InvitationsPanel/Dialog/Invitations/{inbox['rows'][0]['name']}")
         players.step_until(lambda: all(players.in_set_up(c) for c in players.consoles), "both in the match set-up")
 
         for console in players.consoles:
@@ -142,13 +142,13 @@ def invitation_while_offline(game):
                 players.open_online_screen(console)
         players.step_until(lambda: all(players.on_menu(c) for c in players.consoles), "both online menus")
 
-        invite(players, ann, "bob")
-        players.step_until(lambda: players.online(bob)["invitation"] == "Invitation received from <b>ann</b>",
-                           "the invitation's dialog on bob's screen")
-        bob.expect(f"click {INVITATION_DIALOG}NegativeButton")
-        watch_toasts(players, ann, lambda state, toasts: FAILED_TO_CREATE in toasts and players.on_menu(ann) and
-                     state["match"]["state"] == "StandBy", "ann told of the decline, back on her menu")
-        check(players.on_menu(bob) and players.online(bob)["invitation"] == "", "bob stays on his menu")
+        invite(players, cid, "dee")
+        players.step_until(lambda: players.online(dee)["invitation"] == "Invitation received from <b>cid</b>",
+                           "the invitation's dialog on dee's screen")
+        dee.expect(f"click {INVITATION_DIALOG}NegativeButton")
+        watch_toasts(players, cid, lambda state, toasts: FAILED_TO_CREATE in toasts and players.on_menu(cid) and
+                     state["match"]["state"] == "StandBy", "cid told of the decline, back on his menu")
+        check(players.on_menu(dee) and players.online(dee)["invitation"] == "", "dee stays on his menu")
         for console in list(players.consoles):
             players.stop(console)
 
@@ -160,7 +160,7 @@ def server_killed_mid_match(game):
     service pairs them again."""
     server = OnlineServer()
     with OnlinePlayers(game, server) as players:
-        for name in ("ann", "bob"):
+        for name in ("eve", "fay"):
             console = players.start(name)
             players.open_online_screen(console)
             players.sign_in(console, create_account=True)
