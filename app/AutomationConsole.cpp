@@ -59,6 +59,7 @@ std::string Ships(const std::vector<Ship>& fleet) {
                                      .Add("placed", ship.Placed())
                                      .Add("hits", ship.hits)
                                      .Add("destroyed", ship.Destroyed())
+                                     .Add("size", ship.size)
                                      .Str();
     }
     return json + "]";

@@ -10,18 +10,16 @@ import argparse
 import os
 import random
 import re
-import statistics
 import subprocess
 import sys
 import threading
-from collections import Counter
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from lan_pair import LanPair  # noqa: E402
+from shot_timing import describe_shots, shot_latency  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
-FRAME = 1.0 / 60.0
 
 
 def cpu_seconds(pid):
@@ -82,38 +80,6 @@ def round_trip_ms(pair, count=50):
     finally:
         echo.kill()
         echo.wait()
-
-
-def shot_latency(pair, shots, rng):
-    """Per shot: the frames the other game steps, at 60 a second in real time from a random phase,
-    until the square shows the shot, and the wall-clock milliseconds from the tap's lift to that."""
-    frames, millis = [], []
-    while len(frames) < shots:
-        states = [c.state() for c in pair.consoles]
-        if any(s["gameState"] != "Running" for s in states):
-            break
-        turn = [i for i, s in enumerate(states) if s["clickEnabled"] and s["currentPlayer"] == s["myPlayer"]]
-        if not turn:
-            pair.consoles[0].expect("frames 1")
-            pair.consoles[1].expect("frames 1")
-            continue
-        shooter, receiver = pair.consoles[turn[0]], pair.consoles[1 - turn[0]]
-        grid = states[turn[0]]["opponentGrid"]
-        row, col = rng.choice([(r, c) for r in range(10) for c in range(10) if grid[r][c] == "0"])
-        # The tap touches on one frame and lifts on the next, which sends the shot; the answer
-        # comes a frame after that.
-        shooter.expect(f"fire {row} {col}")
-        sent = time.monotonic() - FRAME
-        # The two games' frames are not in step: the other's next frame begins somewhere within a frame.
-        first = sent + rng.uniform(0.0, FRAME)
-        count = 0
-        while receiver.state()["myGrid"][row][col] == "0" and count < 600:
-            time.sleep(max(0.0, first + count * FRAME - time.monotonic()))
-            receiver.expect("frames 1")
-            count += 1
-        frames.append(count)
-        millis.append((time.monotonic() - sent) * 1000.0)
-    return frames, millis
 
 
 def idle_cpu(game, seconds=10.0):
@@ -177,9 +143,7 @@ def main():
         for console in pair.consoles:
             console.quit()
     print(f"veth round trip (UDP echo, median): {rtt:.3f} ms")
-    print(f"shot to square on the other game, {len(frames)} shots: frames median {statistics.median(frames)} "
-          f"max {max(frames)}; ms median {statistics.median(millis):.1f} max {max(millis):.1f} "
-          f"(the other game stepped at 60 frames a second); shots by frames: {dict(sorted(Counter(frames).items()))}")
+    print(describe_shots(frames, millis))
     if not os.environ.get("DISPLAY"):
         print("no DISPLAY: the idle figures need the window (xvfb-run)")
         return

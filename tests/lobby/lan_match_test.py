@@ -11,19 +11,10 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from lan_pair import ConsoleError, LanPair  # noqa: E402
+from match_steps import (chat_each_way, check, finish, fire_if_my_turn, names, place_and_ready,  # noqa: E402
+                         play_to_the_end, running, watch_toasts)
 
 HOST_DIALOG = "WifiP2pPanel/HostPanel/Dialog/"
-CHAT_LINES = "list ChatPanel/Panel/ScrollView/Viewport/Content"
-
-
-def check(condition, message):
-    """message: text, or a function giving it (for one that is costly or only valid on failure)."""
-    if not condition:
-        raise AssertionError(message() if callable(message) else message)
-
-
-def names(rows):
-    return [row["text"] for row in rows]
 
 
 def meet(pair):
@@ -45,54 +36,6 @@ def meet(pair):
                     "both set-up screens")
 
 
-def chat_each_way(pair):
-    for sender, receiver in (pair.consoles, reversed(pair.consoles)):
-        line = f"[{sender.name}]: hello from {sender.name}"
-        sender.expect("click ChatPanel/ChatButton")
-        sender.expect(f"type ChatPanel/Panel/Text hello from {sender.name}")
-        sender.expect("click ChatPanel/Panel/SendButton")
-        sender.expect("click ChatPanel/ChatButton")
-        pair.step_until(lambda: line in names(receiver.expect(CHAT_LINES)["rows"]), f"{sender.name}'s chat line")
-
-
-def running(state):
-    return state["gameState"] == "Running"
-
-
-def place_and_ready(pair):
-    for console in pair.consoles:
-        console.expect("press Random")
-        console.expect("press Ready")
-    pair.step_until(lambda: all(running(c.state()) for c in pair.consoles), "both matches to start")
-
-
-def fire_if_my_turn(console, rng):
-    """One shot at an unfired square when it is this side's turn; whether it fired."""
-    state = console.state()
-    if not running(state) or not state["clickEnabled"] or state["currentPlayer"] != state["myPlayer"]:
-        return False
-    grid = state["opponentGrid"]
-    open_squares = [(r, c) for r in range(10) for c in range(10) if grid[r][c] == "0"]
-    row, col = rng.choice(open_squares)
-    console.expect(f"fire {row} {col}")
-    return True
-
-
-def play_to_the_end(pair, rng):
-    host, guest = pair.consoles
-
-    def ended():
-        for console in pair.consoles:
-            fire_if_my_turn(console, rng)
-        return all(c.state()["gameState"] == "Ended" for c in pair.consoles)
-
-    pair.step_until(ended, "the end of the match", timeout=300)
-    a, b = host.state(), guest.state()
-    check(a["myGrid"] == b["opponentGrid"], f"host's own grid {a['myGrid']} != guest's view {b['opponentGrid']}")
-    check(a["opponentGrid"] == b["myGrid"], f"guest's own grid {b['myGrid']} != host's view {a['opponentGrid']}")
-    check(a["gameResult"] != b["gameResult"], "one wins, the other loses")
-
-
 def rematch(pair, rng):
     host, guest = pair.consoles
     host.expect("press Rematch")
@@ -101,19 +44,6 @@ def rematch(pair, rng):
     pair.step_until(lambda: all(running(c.state()) for c in pair.consoles), "the rematch")
     check(all(row == "0" * 10 for row in host.state()["myGrid"]), "a rematch starts on fresh boards")
     play_to_the_end(pair, rng)
-
-
-def watch_toasts(pair, console, condition, what, timeout=60.0):
-    """Steps both games until condition(state, toasts seen) holds, catching toasts as they show."""
-    toasts = []
-
-    def holds():
-        state = console.state()
-        toasts.append(state["toast"])
-        return condition(state, toasts)
-
-    pair.step_until(holds, what, timeout)
-    return toasts
 
 
 def leave_and_tell(pair):
@@ -154,12 +84,6 @@ def one_leaves(game, leaver, in_match):
             check(state["activePanel"] == "WifiP2pPanel" and state["gameState"] != "Running" and
                   no_set_up_drawn(state), f"{console.name}'s lobby alone: {state}")
         finish(pair)
-
-
-def finish(pair):
-    for console in pair.consoles:
-        status = console.quit()
-        check(status == 0, lambda: f"{console.name} ended with status {status}: {console.log_tail()}")
 
 
 def whole_match(game):
