@@ -29,13 +29,19 @@ class OnlineServer:
     def __init__(self):
         self.dir = os.environ["GSD_ONLINE_DIR"]
         self.domain = os.environ["GSD_ONLINE_DOMAIN"]
-        self.tool = os.environ["GSD_ONLINE_SERVER_TOOL"]
+        self.tool = os.environ.get("GSD_ONLINE_SERVER_TOOL")  # none on a cluster: no restart there
+        # On a cluster (tools/ejabberd-cluster) the players take turns between its two nodes.
+        self.ports = [os.environ["GSD_ONLINE_PORT"]] + list(filter(None, [os.environ.get("GSD_ONLINE_SECOND_PORT")]))
         self.settings = {
             "GSD_SETTING_ONLINE_DOMAIN": self.domain,
             "GSD_SETTING_ONLINE_SERVER_HOST": os.environ["GSD_ONLINE_HOST"],
-            "GSD_SETTING_ONLINE_SERVER_PORT": os.environ["GSD_ONLINE_PORT"],
             "GSD_SETTING_ONLINE_CA_FILE": os.environ["GSD_ONLINE_CA_FILE"],
         }
+
+    def settings_for(self, player_number):
+        """What the player started `player_number`-th (from 1) is told of the server."""
+        port = self.ports[(player_number - 1) % len(self.ports)]
+        return dict(self.settings, GSD_SETTING_ONLINE_SERVER_PORT=port)
 
     @staticmethod
     def run_under_server(game):
@@ -124,7 +130,7 @@ class OnlinePlayers(ConsoleGroup):
         self._started += 1
         argv = [self.game, "--automation", "--headless", "--data-dir", data, "--seed", str(self._started)]
         probe = f"http://127.0.0.1:{self._probe.server_address[1]}/probe"
-        env = dict(os.environ, GSD_SETTING_CONNECTIVITY_PROBE_URL=probe, **self.server.settings)
+        env = dict(os.environ, GSD_SETTING_CONNECTIVITY_PROBE_URL=probe, **self.server.settings_for(self._started))
         leaks = [os.environ.get("LSAN_OPTIONS"), "suppressions=" + LIBSTROPHE_LEAKS]
         env["LSAN_OPTIONS"] = ":".join(filter(None, leaks))
         console = Console(name, argv + self.extra_args, env, os.path.join(self.workdir, f"{name}-{self._started}.log"))

@@ -404,6 +404,11 @@ void XmppGameServiceClient::declineInvitation(const std::string& invitationId) {
 
 void XmppGameServiceClient::EnterRoom(const std::string& room, std::vector<std::string> players, RoomKind kind,
                                       int variant) {
+    // Both players of a quick match hear of the room at once. On a cluster two nodes would each create
+    // it if both joined at once, leaving each player alone in a room of its own: the first in address
+    // order creates it, the other joins a moment later.
+    const bool joinsLater = kind == RoomKind::QuickMatch && !players.empty() &&
+                            *std::min_element(players.begin(), players.end()) != mSelf;
     ForgetRoom(true);
     ++mRoomGeneration;
     mRoom.emplace(room, mSelf, std::move(players));
@@ -415,12 +420,20 @@ void XmppGameServiceClient::EnterRoom(const std::string& room, std::vector<std::
     mTextsReceived.clear();
     Publish();
     Notify([](Listener& listener) { listener.onRoomSetupProgress(0.0f); });
-    JoinRoom();
+    if (joinsLater) JoinRoomLater();
+    else JoinRoom();
 }
 
 void XmppGameServiceClient::JoinRoom() {
     --mJoinAttemptsLeft;
     mConnection->Send(mRoom->JoinPresence(mConnection->Context()));
+}
+
+void XmppGameServiceClient::JoinRoomLater() {
+    const std::uint64_t generation = mRoomGeneration;
+    mConnection->After(JOIN_RETRY_INTERVAL, [this, generation] {
+        if (generation == mRoomGeneration && mRoom && !mRoomConnected) JoinRoom();
+    });
 }
 
 void XmppGameServiceClient::OnRoomPresence(StanzaView presence) {
@@ -429,10 +442,7 @@ void XmppGameServiceClient::OnRoomPresence(StanzaView presence) {
     if (!change.refused.empty()) {
         // A room its creator is still setting up turns others away for a moment.
         if (mJoinAttemptsLeft > 0 && !mRoomConnected && mRoomKind != RoomKind::Inviter) {
-            const std::uint64_t generation = mRoomGeneration;
-            mConnection->After(JOIN_RETRY_INTERVAL, [this, generation] {
-                if (generation == mRoomGeneration && mRoom && !mRoomConnected) JoinRoom();
-            });
+            JoinRoomLater();
         } else {
             FailRoomSetup("the room turned this player away: " + change.refused);
         }

@@ -108,6 +108,7 @@ private:
     void OnConnectionLost();
     void EnterRoom(const std::string& room, std::vector<std::string> players, RoomKind kind, int variant);
     void JoinRoom();
+    void JoinRoomLater();  // after JOIN_RETRY_INTERVAL, unless the room is gone or joined by then
     void FailRoomSetup(const std::string& why);
     void ForgetRoom(bool tellServer);
     void SendText(const std::string& participantId, const std::vector<std::uint8_t>& data);
