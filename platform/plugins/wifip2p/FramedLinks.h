@@ -13,6 +13,17 @@
 
 namespace gsd {
 
+enum class FramedLinkKind { Host, Client, Lingering };
+
+// What one descriptor a node polls stands for: one of the node's own targets, or, as its
+// Target::Link, the framed link of that kind and id.
+template <class Target>
+struct PollEntry {
+    Target target;
+    std::uint64_t id = 0;
+    FramedLinkKind link = FramedLinkKind::Host;
+};
+
 // What a node does when one of its framed links needs it.
 class FramedLinkOwner {
 public:
@@ -36,7 +47,7 @@ template <class HostLink, class ClientLink>
 class FramedLinks {
 public:
     using Clock = LanLink::Clock;
-    enum class Kind { Host, Client, Lingering };
+    using Kind = FramedLinkKind;
 
     std::map<std::uint64_t, HostLink> hosts;
     std::optional<ClientLink> client;

@@ -121,11 +121,7 @@ private:
     using Links = FramedLinks<HostLink, ClientLink>;
 
     enum class Target { Wake, Watch, Search, Responder, Listener, ClientConnecting, Link };
-    struct Watched {
-        Target target;
-        std::uint64_t id = 0;
-        Links::Kind link = Links::Kind::Host;
-    };
+    using Watched = PollEntry<Target>;
 
     template <class Call>
     void Tell(Call call) {
