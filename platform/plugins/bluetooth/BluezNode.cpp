@@ -464,8 +464,8 @@ const char* BluezNode::HandOver(const std::string& devicePath, UniqueFd socket) 
         return nullptr;
     }
     if (!mHosting || !mAccepting) return "not-hosting";
-    const std::size_t waiting = static_cast<std::size_t>(
-        std::count_if(mLinks.hosts.begin(), mLinks.hosts.end(), [](const auto& entry) { return !entry.second.greeted; }));
+    const std::size_t waiting = static_cast<std::size_t>(std::count_if(
+        mLinks.hosts.begin(), mLinks.hosts.end(), [](const auto& entry) { return !entry.second.greeted; }));
     if (waiting >= mConfig.maxWaitingConnections) {
         Report("NewConnection", "too-many-connections-waiting-for-hello" + PeerDetail(address));
         return "too-many-connections";
@@ -653,7 +653,8 @@ void BluezNode::StartClient(const std::string& address) {
             if (!error || !mLinks.client || mLinks.client->serial != serial || mLinks.client->link) return;
             // The player is told that it failed; why (the host's lobby closed, out of range, not
             // paired) is bluetoothd's word, for whoever looks.
-            Debug::LogWarning("Bluetooth: no connection to " + mLinks.client->address + ": " + bluez::ErrorText(error, 0));
+            Debug::LogWarning("Bluetooth: no connection to " + mLinks.client->address + ": " +
+                              bluez::ErrorText(error, 0));
             FailClient(nullptr);
         });
     if (result < 0) FailClient(nullptr);
@@ -669,7 +670,8 @@ void BluezNode::SendToAll(const std::string& message) {
     for (auto& [id, host] : mLinks.hosts)
         if (host.greeted && !SendOn(host.link, message, host.address)) broken.push_back(id);
     for (std::uint64_t id : broken) DropHostLink(id, nullptr);
-    if (mLinks.client && mLinks.client->stage == ClientLink::Stage::Open && !SendOn(*mLinks.client->link, message, mLinks.client->address))
+    if (mLinks.client && mLinks.client->stage == ClientLink::Stage::Open &&
+        !SendOn(*mLinks.client->link, message, mLinks.client->address))
         FailClient(nullptr);
 }
 

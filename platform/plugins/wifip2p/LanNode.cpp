@@ -326,7 +326,8 @@ void LanNode::SendToAll(const std::string& message) {
     std::vector<std::string> everyone;
     for (const auto& [id, host] : mLinks.hosts)
         if (!host.peer.empty()) everyone.push_back(host.peer);
-    if (mLinks.client && mLinks.client->stage >= ClientLink::Stage::Formed) everyone.push_back(mLinks.client->hostAddress);
+    if (mLinks.client && mLinks.client->stage >= ClientLink::Stage::Formed)
+        everyone.push_back(mLinks.client->hostAddress);
     SendTo(everyone, message);
 }
 
@@ -342,7 +343,8 @@ void LanNode::SendTo(const std::vector<std::string>& addresses, const std::strin
     }
     // An address with no link behind it is skipped, as a write to a closed socket would be.
     for (const std::string& address : addresses) {
-        if (mLinks.client && mLinks.client->stage >= ClientLink::Stage::Formed && mLinks.client->hostAddress == address) {
+        if (mLinks.client && mLinks.client->stage >= ClientLink::Stage::Formed &&
+            mLinks.client->hostAddress == address) {
             if (!SendOn(*mLinks.client->link, message, address)) FailClient(nullptr);
             continue;
         }
@@ -585,7 +587,8 @@ void LanNode::OnClientReadable(Clock::time_point now) {
     const std::uint64_t serial = mLinks.client->serial;
     LanLink::Input input = mLinks.client->link->Read(now);
     if (input.hello && !input.fault) {
-        if (input.hello->address.ToString() != mLinks.client->hostAddress) return FailClient("hello-address-unexpected");
+        if (input.hello->address.ToString() != mLinks.client->hostAddress)
+            return FailClient("hello-address-unexpected");
         FormClientGroup();
         if (!mLinks.client || mLinks.client->serial != serial || mCommands.Stopping()) return;
     }
