@@ -1,11 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/net/IoThread.h"
 #include "platform/plugins/bluetooth/BluetoothPlugin.h"
 #include "platform/plugins/bluetooth/BluezConfig.h"
 
@@ -64,14 +63,8 @@ public:
     void clear() override;
 
 private:
-    template <class Command>
-    void Post(Command command);
-    std::shared_ptr<detail::BluezNode> Node() const;
-
     const BluezConfig mConfig;
-    mutable std::mutex mMutex;
-    std::shared_ptr<detail::BluezNode> mNode;
-    std::thread mThread;
+    IoThread<detail::BluezNode> mIo;
 };
 
 }  // namespace gsd

@@ -21,8 +21,6 @@ using P = BluetoothPlugin;
 constexpr const char* SCRIPT = "BluezBluetooth";
 constexpr const char* PROFILE_PATH = "/org/gridstrikeduels/bluetooth";
 constexpr const char* REJECTED = "org.bluez.Error.Rejected";
-constexpr std::size_t MAX_LINGERING = 16;
-constexpr auto LINGER_TIME = std::chrono::seconds(2);
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -64,18 +62,9 @@ BluezNode::BluezNode(BluezConfig config, std::shared_ptr<Callback> callback, std
 
 BluezNode::~BluezNode() = default;
 
-void BluezNode::Post(Command command) {
-    {
-        std::lock_guard lock(mMutex);
-        mCommands.push_back(std::move(command));
-    }
-    mWake.Signal();
-}
+void BluezNode::Post(Command command) { mCommands.Post(std::move(command)); }
 
-void BluezNode::Stop() {
-    mStopping = true;
-    mWake.Signal();
-}
+void BluezNode::Stop() { mCommands.Stop(); }
 
 BluezNode::Snapshot BluezNode::WaitForStart(Clock::time_point deadline) {
     std::unique_lock lock(mSnapshotMutex);
@@ -106,7 +95,7 @@ void BluezNode::PublishSnapshot() {
 
 void BluezNode::Run() {
     std::string problem = "no event descriptor left";
-    const bool started = mWake.Valid() && Start(problem);
+    const bool started = mCommands.Valid() && Start(problem);
     if (started) PublishSnapshot();
     {
         std::lock_guard lock(mSnapshotMutex);
@@ -120,34 +109,33 @@ void BluezNode::Run() {
         mCallback.reset();
         return;
     }
-    while (!mStopping) {
+    while (!mCommands.Stopping()) {
         ProcessBus();
-        if (mStopping) break;
-        mPollFds.clear();
-        mPollTargets.clear();
-        Watch(mWake.Fd(), POLLIN, {Target::Wake});
-        if (mBus) Watch(sd_bus_get_fd(mBus.get()), static_cast<short>(sd_bus_get_events(mBus.get())), {Target::Bus});
-        for (const auto& [id, host] : mHostLinks) Watch(host.link.Fd(), host.link.PollEvents(), {Target::HostLink, id});
-        if (mClient && mClient->link)
-            Watch(mClient->link->Fd(), mClient->link->PollEvents(), {Target::ClientLink, mClient->serial});
-        for (const auto& [id, lingering] : mLingering) Watch(lingering.socket.Get(), POLLIN, {Target::Lingering, id});
+        if (mCommands.Stopping()) break;
+        mPoll.Clear();
+        mPoll.Watch(mCommands.Fd(), POLLIN, {Target::Wake});
+        if (mBus)
+            mPoll.Watch(sd_bus_get_fd(mBus.get()), static_cast<short>(sd_bus_get_events(mBus.get())), {Target::Bus});
+        mLinks.WatchAll([this](int fd, short events, Links::Kind kind, std::uint64_t id) {
+            mPoll.Watch(fd, events, {Target::Link, id, kind});
+        });
 
-        const int ready = ::poll(mPollFds.data(), mPollFds.size(), PollTimeoutMs(Clock::now()));
+        const int ready = mPoll.Poll(PollTimeoutMs(Clock::now()));
         if (ready < 0 && errno != EINTR) {
             Report("poll", "poll-failed;\r\n" + ErrnoText(errno));
             break;
         }
         const Clock::time_point now = Clock::now();
         // Handlers may end links that come later in the list, so each is looked up by its id again.
-        for (std::size_t i = 0; i < mPollFds.size() && !mStopping; ++i)
-            if (mPollFds[i].revents != 0) Handle(mPollTargets[i], mPollFds[i].revents, now);
-        if (!mStopping) CheckTimers(Clock::now());
+        for (std::size_t i = 0; i < mPoll.Size() && !mCommands.Stopping(); ++i)
+            if (mPoll.Revents(i) != 0) Handle(mPoll.At(i), mPoll.Revents(i), now);
+        if (!mCommands.Stopping()) CheckTimers(Clock::now());
     }
     Shutdown();
 }
 
 void BluezNode::ProcessBus() {
-    while (mBus && !mStopping) {
+    while (mBus && !mCommands.Stopping()) {
         const int result = sd_bus_process(mBus.get(), nullptr);
         if (result == 0) return;
         if (result < 0) {
@@ -160,79 +148,24 @@ void BluezNode::ProcessBus() {
     }
 }
 
-void BluezNode::Watch(int fd, short events, Watched watched) {
-    if (fd < 0) return;
-    mPollFds.push_back(pollfd{fd, events, 0});
-    mPollTargets.push_back(watched);
-}
-
 void BluezNode::Handle(const Watched& watched, short revents, Clock::time_point now) {
     switch (watched.target) {
-        case Target::Wake: {
-            mWake.Drain();
+        case Target::Wake:
             // What bluetoothd said before a command was posted is heard before the command runs.
             ProcessBus();
-            std::vector<Command> commands;
-            {
-                std::lock_guard lock(mMutex);
-                commands.swap(mCommands);
-            }
-            for (Command& command : commands) {
-                if (mStopping) return;
-                command(*this);
-            }
+            mCommands.RunPosted(*this);
             break;
-        }
         case Target::Bus:
             break;  // the next turn of the loop processes what came
-        case Target::HostLink: {
-            auto found = mHostLinks.find(watched.id);
-            if (found == mHostLinks.end()) break;
-            if ((revents & POLLOUT) && !found->second.link.Flush()) {
-                DropHostLink(watched.id, nullptr);
-                break;
-            }
-            if (revents & (POLLIN | POLLHUP | POLLERR)) OnHostLinkReadable(watched.id, now);
+        case Target::Link:
+            mLinks.Handle(watched.link, watched.id, revents, now, *this);
             break;
-        }
-        case Target::ClientLink:
-            if (!mClient || mClient->serial != watched.id || !mClient->link) break;
-            if ((revents & POLLOUT) && !mClient->link->Flush()) {
-                FailClient(nullptr);
-                break;
-            }
-            if (revents & (POLLIN | POLLHUP | POLLERR)) OnClientReadable(now);
-            break;
-        case Target::Lingering: {
-            auto found = mLingering.find(watched.id);
-            if (found == mLingering.end()) break;
-            char discarded[4096];
-            for (;;) {
-                const ssize_t got = ::recv(found->second.socket.Get(), discarded, sizeof discarded, MSG_DONTWAIT);
-                if (got > 0) continue;
-                if (got < 0 && errno == EINTR) continue;
-                if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) mLingering.erase(found);
-                break;
-            }
-            break;
-        }
     }
 }
 
 void BluezNode::CheckTimers(Clock::time_point now) {
     if (mSearch && mSearch->started && now >= mSearch->ends) EndSearch();
-    std::vector<std::pair<std::uint64_t, const char*>> expired;
-    for (const auto& [id, host] : mHostLinks)
-        if (const char* fault = host.link.Expired(now)) expired.emplace_back(id, fault);
-    for (const auto& [id, fault] : expired) DropHostLink(id, fault);
-    if (mClient) {
-        if (mClient->stage != ClientLink::Stage::Open && now >= mClient->connectDeadline) {
-            FailClient(nullptr);
-        } else if (mClient->link) {
-            if (const char* fault = mClient->link->Expired(now)) FailClient(fault);
-        }
-    }
-    std::erase_if(mLingering, [now](const auto& entry) { return now >= entry.second.until; });
+    mLinks.CheckTimers(now, *this);
 }
 
 int BluezNode::PollTimeoutMs(Clock::time_point now) const {
@@ -246,12 +179,7 @@ int BluezNode::PollTimeoutMs(Clock::time_point now) const {
         consider(Clock::time_point(std::chrono::microseconds(busTimeout)));
     }
     if (mSearch && mSearch->started) consider(mSearch->ends);
-    for (const auto& [id, host] : mHostLinks) consider(host.link.Deadline());
-    if (mClient) {
-        if (mClient->stage != ClientLink::Stage::Open) consider(mClient->connectDeadline);
-        if (mClient->link) consider(mClient->link->Deadline());
-    }
-    for (const auto& [id, lingering] : mLingering) consider(lingering.until);
+    mLinks.Deadlines(consider);
     if (!next) return -1;
     if (*next <= now) return 0;
     // Rounded up, so the loop never wakes just before a deadline and spins until it passes.
@@ -265,11 +193,7 @@ void BluezNode::Report(const std::string& method, const std::string& message) {
 
 void BluezNode::Shutdown() {
     mSearch.reset();
-    for (auto& [id, host] : mHostLinks) host.link.Finish();
-    mHostLinks.clear();
-    if (mClient && mClient->link) mClient->link->Finish();
-    mClient.reset();
-    mLingering.clear();
+    mLinks.CloseAll();
     // Leaving the bus ends this client's search and takes its profile back.
     mBus.reset();
     mCallback.reset();
@@ -440,11 +364,11 @@ void BluezNode::OnBluezGone() {
     mBluezOwner.clear();
     mObjects.Forget();
     Apply({});
-    for (const auto& entry : mHostLinks) {
+    for (const auto& entry : mLinks.hosts) {
         const HostLink& host = entry.second;
         if (host.greeted) Tell([&host](Callback& c) { c.onDeviceDisconnected(host.address); });
     }
-    mHostLinks.clear();
+    mLinks.hosts.clear();
     FailClient(nullptr);
     std::lock_guard lock(mSnapshotMutex);
     mSnapshot.available = false;
@@ -534,19 +458,19 @@ const char* BluezNode::HandOver(const std::string& devicePath, UniqueFd socket) 
     const std::string address = device ? device->address : AddressFromPath(devicePath);
     if (address.empty()) return "unknown-device";
     const Clock::time_point now = Clock::now();
-    if (mClient && mClient->devicePath == devicePath && !mClient->link) {
-        mClient->link.emplace(std::move(socket), OwnHello(), LinkLimits(), now);
-        mClient->stage = ClientLink::Stage::Greeting;
+    if (mLinks.client && mLinks.client->devicePath == devicePath && !mLinks.client->link) {
+        mLinks.client->link.emplace(std::move(socket), OwnHello(), LinkLimits(), now);
+        mLinks.client->stage = ClientLink::Stage::Greeting;
         return nullptr;
     }
     if (!mHosting || !mAccepting) return "not-hosting";
-    const std::size_t waiting = static_cast<std::size_t>(
-        std::count_if(mHostLinks.begin(), mHostLinks.end(), [](const auto& entry) { return !entry.second.greeted; }));
+    const std::size_t waiting = static_cast<std::size_t>(std::count_if(
+        mLinks.hosts.begin(), mLinks.hosts.end(), [](const auto& entry) { return !entry.second.greeted; }));
     if (waiting >= mConfig.maxWaitingConnections) {
         Report("NewConnection", "too-many-connections-waiting-for-hello" + PeerDetail(address));
         return "too-many-connections";
     }
-    mHostLinks.emplace(mNextSerial++, HostLink{LanLink(std::move(socket), OwnHello(), LinkLimits(), now), devicePath,
+    mLinks.hosts.emplace(mNextSerial++, HostLink{LanLink(std::move(socket), OwnHello(), LinkLimits(), now), devicePath,
                                                address, false});
     return nullptr;
 }
@@ -691,33 +615,33 @@ void BluezNode::StartHost() {
 void BluezNode::StopAcceptingNewConnections() { mAccepting = false; }
 
 void BluezNode::HostCloseConnection(const std::string& address) {
-    for (auto it = mHostLinks.begin(); it != mHostLinks.end();) {
+    for (auto it = mLinks.hosts.begin(); it != mLinks.hosts.end();) {
         if (it->second.address != address) {
             ++it;
             continue;
         }
-        Linger(it->second.link.Finish());
-        it = mHostLinks.erase(it);
+        mLinks.Linger(it->second.link.Finish());
+        it = mLinks.hosts.erase(it);
     }
 }
 
 void BluezNode::CancelHost() {
     mHosting = false;
     mAccepting = false;
-    for (auto& [id, host] : mHostLinks) Linger(host.link.Finish());
-    mHostLinks.clear();
+    for (auto& [id, host] : mLinks.hosts) mLinks.Linger(host.link.Finish());
+    mLinks.hosts.clear();
 }
 
 void BluezNode::StartClient(const std::string& address) {
-    if (mClient && mClient->link) Linger(mClient->link->Finish());
-    mClient.reset();
+    if (mLinks.client && mLinks.client->link) mLinks.Linger(mLinks.client->link->Finish());
+    mLinks.client.reset();
     const std::optional<std::string> path = mObjects.PathOf(address);
     if (!mBus || !path) {
         Tell([&address](Callback& c) { c.onConnectFailed(address); });
         return;
     }
     const std::uint64_t serial = mNextSerial++;
-    mClient = ClientLink{serial, address, *path, ClientLink::Stage::Connecting, std::nullopt,
+    mLinks.client = ClientLink{serial, address, *path, ClientLink::Stage::Connecting, std::nullopt,
                          Clock::now() + mConfig.connectTimeout};
     const auto timeoutUs =
         static_cast<std::uint64_t>(std::chrono::microseconds(mConfig.connectTimeout).count());
@@ -726,37 +650,39 @@ void BluezNode::StartClient(const std::string& address) {
         [this](sd_bus_message* m) { return sd_bus_message_append(m, "s", mServiceUuid.c_str()); },
         [this, serial](sd_bus_message*, const sd_bus_error* error) {
             // A link already handed over stands, whatever the call says after it.
-            if (!error || !mClient || mClient->serial != serial || mClient->link) return;
+            if (!error || !mLinks.client || mLinks.client->serial != serial || mLinks.client->link) return;
             // The player is told that it failed; why (the host's lobby closed, out of range, not
             // paired) is bluetoothd's word, for whoever looks.
-            Debug::LogWarning("Bluetooth: no connection to " + mClient->address + ": " + bluez::ErrorText(error, 0));
+            Debug::LogWarning("Bluetooth: no connection to " + mLinks.client->address + ": " +
+                              bluez::ErrorText(error, 0));
             FailClient(nullptr);
         });
     if (result < 0) FailClient(nullptr);
 }
 
 void BluezNode::CancelClient() {
-    if (mClient && mClient->link) Linger(mClient->link->Finish());
-    mClient.reset();
+    if (mLinks.client && mLinks.client->link) mLinks.Linger(mLinks.client->link->Finish());
+    mLinks.client.reset();
 }
 
 void BluezNode::SendToAll(const std::string& message) {
     std::vector<std::uint64_t> broken;
-    for (auto& [id, host] : mHostLinks)
+    for (auto& [id, host] : mLinks.hosts)
         if (host.greeted && !SendOn(host.link, message, host.address)) broken.push_back(id);
     for (std::uint64_t id : broken) DropHostLink(id, nullptr);
-    if (mClient && mClient->stage == ClientLink::Stage::Open && !SendOn(*mClient->link, message, mClient->address))
+    if (mLinks.client && mLinks.client->stage == ClientLink::Stage::Open &&
+        !SendOn(*mLinks.client->link, message, mLinks.client->address))
         FailClient(nullptr);
 }
 
 void BluezNode::SendTo(const std::vector<std::string>& addresses, const std::string& message) {
     for (const std::string& address : addresses) {
         std::vector<std::uint64_t> broken;
-        for (auto& [id, host] : mHostLinks)
+        for (auto& [id, host] : mLinks.hosts)
             if (host.greeted && host.address == address && !SendOn(host.link, message, address)) broken.push_back(id);
         for (std::uint64_t id : broken) DropHostLink(id, nullptr);
-        if (mClient && mClient->stage == ClientLink::Stage::Open && mClient->address == address &&
-            !SendOn(*mClient->link, message, address))
+        if (mLinks.client && mLinks.client->stage == ClientLink::Stage::Open && mLinks.client->address == address &&
+            !SendOn(*mLinks.client->link, message, address))
             FailClient(nullptr);
     }
 }
@@ -782,13 +708,13 @@ bool BluezNode::SendOn(LanLink& link, const std::string& message, const std::str
 // ---- links ------------------------------------------------------------------------------------
 
 void BluezNode::OnHostLinkReadable(std::uint64_t id, Clock::time_point now) {
-    HostLink& host = mHostLinks.at(id);
+    HostLink& host = mLinks.hosts.at(id);
     LanLink::Input input = host.link.Read(now);
     if (input.hello && !input.fault && !AcceptPeer(host, *input.hello)) return DropHostLink(id, nullptr);
     if (host.greeted) {
         for (const std::string& message : input.messages) {
             Tell([&](Callback& c) { c.onMessageReceived(host.address, message); });
-            if (mStopping) return;
+            if (mCommands.Stopping()) return;
         }
     }
     if (input.fault) return DropHostLink(id, input.fault);
@@ -799,7 +725,7 @@ void BluezNode::OnHostLinkReadable(std::uint64_t id, Clock::time_point now) {
 bool BluezNode::AcceptPeer(HostLink& host, const lan::Hello& hello) {
     const char* refusal = nullptr;
     std::size_t greeted = 0;
-    for (const auto& [id, other] : mHostLinks) {
+    for (const auto& [id, other] : mLinks.hosts) {
         if (!other.greeted) continue;
         ++greeted;
         if (other.address == host.address) refusal = "hello-address-taken";
@@ -823,28 +749,28 @@ std::string BluezNode::PeerName(const std::string& devicePath, const lan::Hello&
 }
 
 void BluezNode::DropHostLink(std::uint64_t id, const char* fault) {
-    auto found = mHostLinks.find(id);
-    if (found == mHostLinks.end()) return;
+    auto found = mLinks.hosts.find(id);
+    if (found == mLinks.hosts.end()) return;
     const std::string address = found->second.address;
     const bool greeted = found->second.greeted;
     if (fault) Report("receive", std::string(fault) + PeerDetail(address));
-    mHostLinks.erase(found);
+    mLinks.hosts.erase(found);
     if (greeted) Tell([&address](Callback& c) { c.onDeviceDisconnected(address); });
 }
 
 void BluezNode::OnClientReadable(Clock::time_point now) {
-    const std::uint64_t serial = mClient->serial;
-    LanLink::Input input = mClient->link->Read(now);
+    const std::uint64_t serial = mLinks.client->serial;
+    LanLink::Input input = mLinks.client->link->Read(now);
     if (input.hello && !input.fault) {
-        mClient->stage = ClientLink::Stage::Open;
-        const std::string address = mClient->address;
-        const std::string name = PeerName(mClient->devicePath, *input.hello);
+        mLinks.client->stage = ClientLink::Stage::Open;
+        const std::string address = mLinks.client->address;
+        const std::string name = PeerName(mLinks.client->devicePath, *input.hello);
         Tell([&](Callback& c) { c.onConnectedToHost(address, name); });
-        if (!mClient || mClient->serial != serial || mStopping) return;
+        if (!mLinks.client || mLinks.client->serial != serial || mCommands.Stopping()) return;
     }
     for (const std::string& message : input.messages) {
-        Tell([&](Callback& c) { c.onMessageReceived(mClient->address, message); });
-        if (!mClient || mClient->serial != serial || mStopping) return;
+        Tell([&](Callback& c) { c.onMessageReceived(mLinks.client->address, message); });
+        if (!mLinks.client || mLinks.client->serial != serial || mCommands.Stopping()) return;
     }
     if (input.fault) return FailClient(input.fault);
     if (input.ended) FailClient(nullptr);
@@ -852,10 +778,10 @@ void BluezNode::OnClientReadable(Clock::time_point now) {
 
 // A link to the host that never opened fails the connection; an open one is a peer gone.
 void BluezNode::FailClient(const char* fault) {
-    if (!mClient) return;
-    const std::string address = mClient->address;
-    const bool open = mClient->stage == ClientLink::Stage::Open;
-    mClient.reset();
+    if (!mLinks.client) return;
+    const std::string address = mLinks.client->address;
+    const bool open = mLinks.client->stage == ClientLink::Stage::Open;
+    mLinks.client.reset();
     if (fault) Report("receive", std::string(fault) + PeerDetail(address));
     if (open) Tell([&address](Callback& c) { c.onDeviceDisconnected(address); });
     else Tell([&address](Callback& c) { c.onConnectFailed(address); });
@@ -863,15 +789,10 @@ void BluezNode::FailClient(const char* fault) {
 
 void BluezNode::CloseLinksOf(const std::string& devicePath) {
     std::vector<std::uint64_t> closing;
-    for (const auto& [id, host] : mHostLinks)
+    for (const auto& [id, host] : mLinks.hosts)
         if (host.devicePath == devicePath) closing.push_back(id);
     for (std::uint64_t id : closing) DropHostLink(id, nullptr);
-    if (mClient && mClient->devicePath == devicePath && mClient->link) FailClient(nullptr);
-}
-
-void BluezNode::Linger(UniqueFd socket) {
-    if (!socket || mLingering.size() >= MAX_LINGERING) return;
-    mLingering.emplace(mNextSerial++, Lingering{std::move(socket), Clock::now() + LINGER_TIME});
+    if (mLinks.client && mLinks.client->devicePath == devicePath && mLinks.client->link) FailClient(nullptr);
 }
 
 // The hello names this adapter in the link address form: lower-case hex digits.

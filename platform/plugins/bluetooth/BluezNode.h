@@ -1,13 +1,9 @@
 #pragma once
 
-#include <poll.h>
-
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/CommandQueue.h"
+#include "platform/net/PollTable.h"
 #include "platform/net/UniqueFd.h"
-#include "platform/net/WakeUpSignal.h"
 #include "platform/plugins/bluetooth/BluetoothPlugin.h"
 #include "platform/plugins/bluetooth/BluezBus.h"
 #include "platform/plugins/bluetooth/BluezConfig.h"
 #include "platform/plugins/bluetooth/BluezObjects.h"
+#include "platform/plugins/wifip2p/FramedLinks.h"
 #include "platform/plugins/wifip2p/LanLink.h"
 
 namespace gsd::detail {
@@ -29,11 +27,11 @@ namespace gsd::detail {
 // adapter, its devices, the game's profile and the connections it hands over), the links, and the
 // callbacks. Other threads only post commands, which run here in the order posted, and read the
 // adapter's state as last seen here.
-class BluezNode {
+class BluezNode final : private FramedLinkOwner {
 public:
     using Clock = std::chrono::steady_clock;
     using Callback = BluetoothPlugin::Callback;
-    using Command = std::function<void(BluezNode&)>;
+    using Command = CommandQueue<BluezNode>::Command;
 
     // The adapter as the queries answer it.
     struct Snapshot {
@@ -103,23 +101,18 @@ private:
         Stage stage = Stage::Connecting;
         std::optional<LanLink> link;
         Clock::time_point connectDeadline;
+
+        bool Connecting() const { return stage != Stage::Open; }
     };
 
-    // A link closed in good order, kept until the peer has read the end or a short time passed.
-    struct Lingering {
-        UniqueFd socket;
-        Clock::time_point until;
-    };
+    using Links = FramedLinks<HostLink, ClientLink>;
 
-    enum class Target { Wake, Bus, HostLink, ClientLink, Lingering };
-    struct Watched {
-        Target target;
-        std::uint64_t id = 0;
-    };
+    enum class Target { Wake, Bus, Link };
+    using Watched = PollEntry<Target>;
 
     template <class Call>
     void Tell(Call call) {
-        if (!mStopping && mCallback) call(*mCallback);
+        if (!mCommands.Stopping() && mCallback) call(*mCallback);
     }
     void Report(const std::string& method, const std::string& message);
 
@@ -156,19 +149,17 @@ private:
     void EndSearch();
 
     // Links.
-    void Watch(int fd, short events, Watched watched);
     void Handle(const Watched& watched, short revents, Clock::time_point now);
     void CheckTimers(Clock::time_point now);
     int PollTimeoutMs(Clock::time_point now) const;
-    void OnHostLinkReadable(std::uint64_t id, Clock::time_point now);
+    void OnHostLinkReadable(std::uint64_t id, Clock::time_point now) override;
     bool AcceptPeer(HostLink& host, const lan::Hello& hello);
     std::string PeerName(const std::string& devicePath, const lan::Hello& hello) const;
-    void DropHostLink(std::uint64_t id, const char* fault);
-    void OnClientReadable(Clock::time_point now);
-    void FailClient(const char* fault);
+    void DropHostLink(std::uint64_t id, const char* fault) override;
+    void OnClientReadable(Clock::time_point now) override;
+    void FailClient(const char* fault) override;
     void CloseLinksOf(const std::string& devicePath);
     bool SendOn(LanLink& link, const std::string& message, const std::string& peer);
-    void Linger(UniqueFd socket);
     lan::Hello OwnHello() const;
     LanLink::Limits LinkLimits() const;
     void Shutdown();
@@ -177,10 +168,7 @@ private:
     const std::string mServiceName;
     const std::string mServiceUuid;
     std::shared_ptr<Callback> mCallback;
-    std::atomic<bool> mStopping{false};
-    WakeUpSignal mWake;
-    std::mutex mMutex;
-    std::vector<Command> mCommands;
+    CommandQueue<BluezNode> mCommands;
 
     mutable std::mutex mSnapshotMutex;
     std::condition_variable mStarted;
@@ -201,13 +189,10 @@ private:
 
     bool mHosting = false;
     bool mAccepting = false;
-    std::map<std::uint64_t, HostLink> mHostLinks;
-    std::optional<ClientLink> mClient;
-    std::map<std::uint64_t, Lingering> mLingering;
+    Links mLinks;
     std::uint64_t mNextSerial = 1;
 
-    std::vector<pollfd> mPollFds;
-    std::vector<Watched> mPollTargets;
+    PollTable<Watched> mPoll;
 };
 
 }  // namespace gsd::detail

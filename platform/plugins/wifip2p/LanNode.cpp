@@ -18,8 +18,6 @@ constexpr const char* SCRIPT = "LanWifiP2p";
 constexpr int LISTEN_BACKLOG = 128;
 constexpr std::size_t MAX_ACCEPTS_PER_WAKE = 64;
 constexpr std::size_t MAX_FOUND_PEERS = 32;
-constexpr std::size_t MAX_LINGERING = 16;
-constexpr auto LINGER_TIME = std::chrono::seconds(2);
 constexpr auto ACCEPT_PAUSE = std::chrono::seconds(1);
 // Interface changes come in bursts; the network is looked at once they settle.
 constexpr auto PROBE_DELAY = std::chrono::milliseconds(200);
@@ -69,68 +67,39 @@ LanNode::LanNode(LanConfig config, std::shared_ptr<Callback> callback)
     mGroup.port = static_cast<std::uint16_t>(mConfig.discoveryPort);
 }
 
-void LanNode::Post(Command command) {
-    {
-        std::lock_guard lock(mMutex);
-        mCommands.push_back(std::move(command));
-    }
-    mWake.Signal();
-}
+void LanNode::Post(Command command) { mCommands.Post(std::move(command)); }
 
-void LanNode::Stop() {
-    mStopping = true;
-    mWake.Signal();
-}
-
-void LanNode::RunCommands() {
-    std::vector<Command> commands;
-    {
-        std::lock_guard lock(mMutex);
-        commands.swap(mCommands);
-    }
-    for (Command& command : commands) {
-        if (mStopping) return;
-        command(*this);
-    }
-}
-
-void LanNode::Watch(int fd, short events, Watched watched) {
-    if (fd < 0) return;
-    mPollFds.push_back(pollfd{fd, events, 0});
-    mPollTargets.push_back(watched);
-}
+void LanNode::Stop() { mCommands.Stop(); }
 
 void LanNode::Run() {
-    if (!mWake.Valid()) {
+    if (!mCommands.Valid()) {
         Tell([](Callback& c) { c.onError(SCRIPT, "initialize", "no-event-descriptor"); });
         mCallback.reset();
         return;
     }
-    while (!mStopping) {
-        mPollFds.clear();
-        mPollTargets.clear();
-        Watch(mWake.Fd(), POLLIN, {Target::Wake});
-        Watch(mWatch.Fd(), POLLIN, {Target::Watch});
-        if (mSearch) Watch(mSearch->socket.Fd(), POLLIN, {Target::Search});
-        if (mResponder) Watch(mResponder->Fd(), POLLIN, {Target::Responder});
-        if (mListener && !mAcceptPausedUntil) Watch(mListener.Get(), POLLIN, {Target::Listener});
-        for (const auto& [id, host] : mHostLinks) Watch(host.link.Fd(), host.link.PollEvents(), {Target::HostLink, id});
-        if (mClient && mClient->connecting)
-            Watch(mClient->connecting.Get(), POLLOUT, {Target::ClientConnecting, mClient->serial});
-        if (mClient && mClient->link)
-            Watch(mClient->link->Fd(), mClient->link->PollEvents(), {Target::ClientLink, mClient->serial});
-        for (const auto& [id, lingering] : mLingering) Watch(lingering.socket.Get(), POLLIN, {Target::Lingering, id});
+    while (!mCommands.Stopping()) {
+        mPoll.Clear();
+        mPoll.Watch(mCommands.Fd(), POLLIN, {Target::Wake});
+        mPoll.Watch(mWatch.Fd(), POLLIN, {Target::Watch});
+        if (mSearch) mPoll.Watch(mSearch->socket.Fd(), POLLIN, {Target::Search});
+        if (mResponder) mPoll.Watch(mResponder->Fd(), POLLIN, {Target::Responder});
+        if (mListener && !mAcceptPausedUntil) mPoll.Watch(mListener.Get(), POLLIN, {Target::Listener});
+        if (mLinks.client && mLinks.client->connecting)
+            mPoll.Watch(mLinks.client->connecting.Get(), POLLOUT, {Target::ClientConnecting, mLinks.client->serial});
+        mLinks.WatchAll([this](int fd, short events, Links::Kind kind, std::uint64_t id) {
+            mPoll.Watch(fd, events, {Target::Link, id, kind});
+        });
 
-        const int ready = ::poll(mPollFds.data(), mPollFds.size(), PollTimeoutMs(Clock::now()));
+        const int ready = mPoll.Poll(PollTimeoutMs(Clock::now()));
         if (ready < 0 && errno != EINTR) {
             Tell([error = errno](Callback& c) { c.onError(SCRIPT, "poll", "poll-failed;\r\n" + ErrnoText(error)); });
             break;
         }
         const Clock::time_point now = Clock::now();
         // Handlers may end links that come later in the list, so each is looked up by its id again.
-        for (std::size_t i = 0; i < mPollFds.size() && !mStopping; ++i)
-            if (mPollFds[i].revents != 0) Handle(mPollTargets[i], mPollFds[i].revents, now);
-        if (!mStopping) CheckTimers(Clock::now());
+        for (std::size_t i = 0; i < mPoll.Size() && !mCommands.Stopping(); ++i)
+            if (mPoll.Revents(i) != 0) Handle(mPoll.At(i), mPoll.Revents(i), now);
+        if (!mCommands.Stopping()) CheckTimers(Clock::now());
     }
     Shutdown();
 }
@@ -138,8 +107,7 @@ void LanNode::Run() {
 void LanNode::Handle(const Watched& watched, short revents, Clock::time_point now) {
     switch (watched.target) {
         case Target::Wake:
-            mWake.Drain();
-            RunCommands();
+            mCommands.RunPosted(*this);
             break;
         case Target::Watch:
             mWatch.Drain();
@@ -155,40 +123,13 @@ void LanNode::Handle(const Watched& watched, short revents, Clock::time_point no
         case Target::Listener:
             OnAcceptable(now);
             break;
-        case Target::HostLink: {
-            auto found = mHostLinks.find(watched.id);
-            if (found == mHostLinks.end()) break;
-            if ((revents & POLLOUT) && !found->second.link.Flush()) {
-                EndHostLink(watched.id);
-                break;
-            }
-            if (revents & (POLLIN | POLLHUP | POLLERR)) OnHostLinkReadable(watched.id, now);
-            break;
-        }
         case Target::ClientConnecting:
-            if (mClient && mClient->serial == watched.id && mClient->connecting) OnClientConnected(now);
+            if (mLinks.client && mLinks.client->serial == watched.id && mLinks.client->connecting)
+                OnClientConnected(now);
             break;
-        case Target::ClientLink:
-            if (!mClient || mClient->serial != watched.id || !mClient->link) break;
-            if ((revents & POLLOUT) && !mClient->link->Flush()) {
-                FailClient(nullptr);
-                break;
-            }
-            if (revents & (POLLIN | POLLHUP | POLLERR)) OnClientReadable(now);
+        case Target::Link:
+            mLinks.Handle(watched.link, watched.id, revents, now, *this);
             break;
-        case Target::Lingering: {
-            auto found = mLingering.find(watched.id);
-            if (found == mLingering.end()) break;
-            char discarded[4096];
-            for (;;) {
-                const ssize_t got = ::recv(found->second.socket.Get(), discarded, sizeof discarded, MSG_DONTWAIT);
-                if (got > 0) continue;
-                if (got < 0 && errno == EINTR) continue;
-                if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) mLingering.erase(found);
-                break;
-            }
-            break;
-        }
     }
 }
 
@@ -208,18 +149,7 @@ void LanNode::CheckTimers(Clock::time_point now) {
             mSearch->nextQuery = now + mConfig.queryInterval;
         }
     }
-    std::vector<std::pair<std::uint64_t, const char*>> expired;
-    for (const auto& [id, host] : mHostLinks)
-        if (const char* fault = host.link.Expired(now)) expired.emplace_back(id, fault);
-    for (const auto& [id, fault] : expired) DropHostLink(id, fault);
-    if (mClient) {
-        if (mClient->stage <= ClientLink::Stage::Greeting && now >= mClient->connectDeadline) {
-            FailClient(nullptr);
-        } else if (mClient->link) {
-            if (const char* fault = mClient->link->Expired(now)) FailClient(fault);
-        }
-    }
-    std::erase_if(mLingering, [now](const auto& entry) { return now >= entry.second.until; });
+    mLinks.CheckTimers(now, *this);
 }
 
 int LanNode::PollTimeoutMs(Clock::time_point now) const {
@@ -234,12 +164,7 @@ int LanNode::PollTimeoutMs(Clock::time_point now) const {
         consider(mSearch->ends);
         consider(mSearch->nextQuery);
     }
-    for (const auto& [id, host] : mHostLinks) consider(host.link.Deadline());
-    if (mClient) {
-        if (mClient->stage <= ClientLink::Stage::Greeting) consider(mClient->connectDeadline);
-        if (mClient->link) consider(mClient->link->Deadline());
-    }
-    for (const auto& [id, lingering] : mLingering) consider(lingering.until);
+    mLinks.Deadlines(consider);
     if (!next) return -1;
     if (*next <= now) return 0;
     // Rounded up, so the loop never wakes just before a deadline and spins until it passes.
@@ -250,11 +175,7 @@ int LanNode::PollTimeoutMs(Clock::time_point now) const {
 void LanNode::Shutdown() {
     mSearch.reset();
     CloseLobby();
-    for (auto& [id, host] : mHostLinks) host.link.Finish();
-    mHostLinks.clear();
-    if (mClient && mClient->link) mClient->link->Finish();
-    mClient.reset();
-    mLingering.clear();
+    mLinks.CloseAll();
     mWatch.Close();
     mCallback.reset();
 }
@@ -327,8 +248,8 @@ void LanNode::DiscoverPeers() {
 void LanNode::StopDiscovery() { StopSearch(true); }
 
 void LanNode::Connect(const std::string& address) {
-    if (mClient && mClient->hostAddress == address) return;  // already on the way there
-    if (mWifi != Wifi::Enabled || mOwner || mClient) {
+    if (mLinks.client && mLinks.client->hostAddress == address) return;  // already on the way there
+    if (mWifi != Wifi::Enabled || mOwner || mLinks.client) {
         Tell([](Callback& c) { c.onFailure(std::string(P::ACTION_CONNECT), P::FAILURE_REASON_BUSY); });
         return;
     }
@@ -348,11 +269,11 @@ void LanNode::Connect(const std::string& address) {
     client.hostAddress = address;
     client.connecting = std::move(socket);
     client.connectDeadline = Clock::now() + mConfig.connectTimeout;
-    mClient = std::move(client);
+    mLinks.client = std::move(client);
 }
 
 void LanNode::CreateGroup() {
-    if (mWifi != Wifi::Enabled || mOwner || mClient) {
+    if (mWifi != Wifi::Enabled || mOwner || mLinks.client) {
         Tell([](Callback& c) { c.onFailure(std::string(P::ACTION_CREATE_GROUP), P::FAILURE_REASON_BUSY); });
         return;
     }
@@ -374,38 +295,39 @@ void LanNode::StartHost() {
 
 void LanNode::StopAcceptingNewConnections() {
     CloseLobby();
-    std::erase_if(mHostLinks, [](const auto& entry) { return entry.second.peer.empty(); });
+    std::erase_if(mLinks.hosts, [](const auto& entry) { return entry.second.peer.empty(); });
 }
 
 void LanNode::HostCloseConnection(const std::string& address) {
-    for (auto it = mHostLinks.begin(); it != mHostLinks.end(); ++it) {
+    for (auto it = mLinks.hosts.begin(); it != mLinks.hosts.end(); ++it) {
         if (it->second.peer != address) continue;
-        Linger(it->second.link.Finish());
-        mHostLinks.erase(it);
+        mLinks.Linger(it->second.link.Finish());
+        mLinks.hosts.erase(it);
         return;
     }
 }
 
 void LanNode::StartClient(const std::string& address) {
-    if (!mClient || mClient->hostAddress != address) {
+    if (!mLinks.client || mLinks.client->hostAddress != address) {
         Tell([&address](Callback& c) { c.onConnectFailed(address); });
         return;
     }
-    if (mClient->stage == ClientLink::Stage::Formed) StartClientLink();
-    else if (mClient->stage < ClientLink::Stage::Formed) mClient->startWanted = true;
+    if (mLinks.client->stage == ClientLink::Stage::Formed) StartClientLink();
+    else if (mLinks.client->stage < ClientLink::Stage::Formed) mLinks.client->startWanted = true;
 }
 
 void LanNode::Disconnect() { LeaveGroup(false); }
 
 void LanNode::CancelConnect() {
-    if (mClient && mClient->stage < ClientLink::Stage::Formed) mClient.reset();
+    if (mLinks.client && mLinks.client->stage < ClientLink::Stage::Formed) mLinks.client.reset();
 }
 
 void LanNode::SendToAll(const std::string& message) {
     std::vector<std::string> everyone;
-    for (const auto& [id, host] : mHostLinks)
+    for (const auto& [id, host] : mLinks.hosts)
         if (!host.peer.empty()) everyone.push_back(host.peer);
-    if (mClient && mClient->stage >= ClientLink::Stage::Formed) everyone.push_back(mClient->hostAddress);
+    if (mLinks.client && mLinks.client->stage >= ClientLink::Stage::Formed)
+        everyone.push_back(mLinks.client->hostAddress);
     SendTo(everyone, message);
 }
 
@@ -421,11 +343,12 @@ void LanNode::SendTo(const std::vector<std::string>& addresses, const std::strin
     }
     // An address with no link behind it is skipped, as a write to a closed socket would be.
     for (const std::string& address : addresses) {
-        if (mClient && mClient->stage >= ClientLink::Stage::Formed && mClient->hostAddress == address) {
-            if (!SendOn(*mClient->link, message, address)) FailClient(nullptr);
+        if (mLinks.client && mLinks.client->stage >= ClientLink::Stage::Formed &&
+            mLinks.client->hostAddress == address) {
+            if (!SendOn(*mLinks.client->link, message, address)) FailClient(nullptr);
             continue;
         }
-        for (auto& [id, host] : mHostLinks) {
+        for (auto& [id, host] : mLinks.hosts) {
             if (host.peer != address) continue;
             if (!SendOn(host.link, message, address)) EndHostLink(id);
             break;
@@ -579,12 +502,12 @@ void LanNode::ReopenResponder() {
 }
 
 std::size_t LanNode::WaitingHostLinks() const {
-    return static_cast<std::size_t>(std::count_if(mHostLinks.begin(), mHostLinks.end(),
+    return static_cast<std::size_t>(std::count_if(mLinks.hosts.begin(), mLinks.hosts.end(),
                                                   [](const auto& entry) { return entry.second.peer.empty(); }));
 }
 
 LanNode::HostLink* LanNode::FindPeer(const std::string& address) {
-    for (auto& [id, host] : mHostLinks)
+    for (auto& [id, host] : mLinks.hosts)
         if (host.peer == address) return &host;
     return nullptr;
 }
@@ -607,18 +530,18 @@ void LanNode::OnAcceptable(Clock::time_point now) {
             continue;  // the socket closes here
         }
         TuneTcpLink(socket.Get());
-        mHostLinks.emplace(mNextSerial++, HostLink{LanLink(std::move(socket), OwnHello(), LinkLimits(), now), {}});
+        mLinks.hosts.emplace(mNextSerial++, HostLink{LanLink(std::move(socket), OwnHello(), LinkLimits(), now), {}});
     }
 }
 
 void LanNode::OnHostLinkReadable(std::uint64_t id, Clock::time_point now) {
-    HostLink& host = mHostLinks.at(id);
+    HostLink& host = mLinks.hosts.at(id);
     LanLink::Input input = host.link.Read(now);
     if (input.hello && !input.fault && !AcceptPeer(host, *input.hello)) return DropHostLink(id, nullptr);
     if (!host.peer.empty()) {
         for (const std::string& message : input.messages) {
             Tell([&](Callback& c) { c.onMessageReceived(host.peer, message); });
-            if (mStopping) return;
+            if (mCommands.Stopping()) return;
         }
     }
     if (input.fault) return DropHostLink(id, input.fault);
@@ -630,7 +553,7 @@ bool LanNode::AcceptPeer(HostLink& host, const lan::Hello& hello) {
     const std::string address = hello.address.ToString();
     const char* refusal = nullptr;
     if (address == mAddress || FindPeer(address)) refusal = "hello-address-taken";
-    else if (mHostLinks.size() - WaitingHostLinks() >= mConfig.maxPeers) refusal = "too-many-peers";
+    else if (mLinks.hosts.size() - WaitingHostLinks() >= mConfig.maxPeers) refusal = "too-many-peers";
     if (refusal) {
         ReportPeerFault("receive", std::string(refusal) + PeerDetail(address));
         return false;
@@ -641,11 +564,11 @@ bool LanNode::AcceptPeer(HostLink& host, const lan::Hello& hello) {
 }
 
 void LanNode::DropHostLink(std::uint64_t id, const char* fault) {
-    auto found = mHostLinks.find(id);
-    if (found == mHostLinks.end()) return;
+    auto found = mLinks.hosts.find(id);
+    if (found == mLinks.hosts.end()) return;
     const std::string peer = found->second.peer;
     if (fault) ReportPeerFault("receive", std::string(fault) + PeerDetail(peer));
-    mHostLinks.erase(found);
+    mLinks.hosts.erase(found);
     if (!peer.empty()) Tell([&peer](Callback& c) { c.onPeerDisconnected(peer); });
 }
 
@@ -654,60 +577,61 @@ void LanNode::EndHostLink(std::uint64_t id) { DropHostLink(id, nullptr); }
 // ---- client -----------------------------------------------------------------------------------
 
 void LanNode::OnClientConnected(Clock::time_point now) {
-    if (PendingSocketError(mClient->connecting.Get()) != 0) return FailClient(nullptr);
-    mClient->link.emplace(std::move(mClient->connecting), OwnHello(), LinkLimits(), now);
-    mClient->connecting.Reset();
-    mClient->stage = ClientLink::Stage::Greeting;
+    if (PendingSocketError(mLinks.client->connecting.Get()) != 0) return FailClient(nullptr);
+    mLinks.client->link.emplace(std::move(mLinks.client->connecting), OwnHello(), LinkLimits(), now);
+    mLinks.client->connecting.Reset();
+    mLinks.client->stage = ClientLink::Stage::Greeting;
 }
 
 void LanNode::OnClientReadable(Clock::time_point now) {
-    const std::uint64_t serial = mClient->serial;
-    LanLink::Input input = mClient->link->Read(now);
+    const std::uint64_t serial = mLinks.client->serial;
+    LanLink::Input input = mLinks.client->link->Read(now);
     if (input.hello && !input.fault) {
-        if (input.hello->address.ToString() != mClient->hostAddress) return FailClient("hello-address-unexpected");
+        if (input.hello->address.ToString() != mLinks.client->hostAddress)
+            return FailClient("hello-address-unexpected");
         FormClientGroup();
-        if (!mClient || mClient->serial != serial || mStopping) return;
+        if (!mLinks.client || mLinks.client->serial != serial || mCommands.Stopping()) return;
     }
     for (std::string& message : input.messages) {
-        if (mClient->stage == ClientLink::Stage::Started) {
-            Tell([&](Callback& c) { c.onMessageReceived(mClient->hostAddress, message); });
-            if (mStopping) return;
+        if (mLinks.client->stage == ClientLink::Stage::Started) {
+            Tell([&](Callback& c) { c.onMessageReceived(mLinks.client->hostAddress, message); });
+            if (mCommands.Stopping()) return;
             continue;
         }
-        mClient->heldBytes += message.size();
-        if (mClient->heldBytes > mConfig.maxQueuedBytes) return FailClient("messages-before-start-too-many");
-        mClient->held.push_back(std::move(message));
+        mLinks.client->heldBytes += message.size();
+        if (mLinks.client->heldBytes > mConfig.maxQueuedBytes) return FailClient("messages-before-start-too-many");
+        mLinks.client->held.push_back(std::move(message));
     }
     if (input.fault) return FailClient(input.fault);
     if (input.ended) FailClient(nullptr);
 }
 
 void LanNode::FormClientGroup() {
-    mClient->stage = ClientLink::Stage::Formed;
+    mLinks.client->stage = ClientLink::Stage::Formed;
     // Forming a group ends a search.
     StopSearch(true);
     Tell([](Callback& c) { c.onConnectionChanged(true, true); });
-    Tell([this](Callback& c) { c.onGroupFormed(false, mClient->hostAddress); });
+    Tell([this](Callback& c) { c.onGroupFormed(false, mLinks.client->hostAddress); });
     TellThisDevice(P::DEVICE_STATUS_CONNECTED, false);
-    if (mClient->startWanted) StartClientLink();
+    if (mLinks.client->startWanted) StartClientLink();
 }
 
 void LanNode::StartClientLink() {
-    mClient->stage = ClientLink::Stage::Started;
-    const std::string host = mClient->hostAddress;
+    mLinks.client->stage = ClientLink::Stage::Started;
+    const std::string host = mLinks.client->hostAddress;
     Tell([&](Callback& c) { c.onConnectedToHost(host, mAddress); });
-    std::vector<std::string> held = std::move(mClient->held);
-    mClient->held.clear();
-    mClient->heldBytes = 0;
+    std::vector<std::string> held = std::move(mLinks.client->held);
+    mLinks.client->held.clear();
+    mLinks.client->heldBytes = 0;
     for (const std::string& message : held) Tell([&](Callback& c) { c.onMessageReceived(host, message); });
 }
 
 // A link to the host that was never formed fails the connection; a formed one is a peer gone.
 void LanNode::FailClient(const char* fault) {
-    if (!mClient) return;
-    const std::string host = mClient->hostAddress;
-    const bool formed = mClient->stage >= ClientLink::Stage::Formed;
-    mClient.reset();
+    if (!mLinks.client) return;
+    const std::string host = mLinks.client->hostAddress;
+    const bool formed = mLinks.client->stage >= ClientLink::Stage::Formed;
+    mLinks.client.reset();
     if (fault) ReportPeerFault("receive", std::string(fault) + PeerDetail(host));
     if (formed) Tell([&host](Callback& c) { c.onPeerDisconnected(host); });
     else Tell([&host](Callback& c) { c.onConnectFailed(host); });
@@ -716,22 +640,22 @@ void LanNode::FailClient(const char* fault) {
 // ---- leaving ----------------------------------------------------------------------------------
 
 void LanNode::LeaveGroup(bool lost) {
-    const bool inGroup = mOwner || (mClient && mClient->stage >= ClientLink::Stage::Formed);
+    const bool inGroup = mOwner || (mLinks.client && mLinks.client->stage >= ClientLink::Stage::Formed);
     CloseLobby();
     mOwner = false;
-    std::map<std::uint64_t, HostLink> hostLinks = std::move(mHostLinks);
-    mHostLinks.clear();
-    std::optional<ClientLink> client = std::move(mClient);
-    mClient.reset();
+    std::map<std::uint64_t, HostLink> hostLinks = std::move(mLinks.hosts);
+    mLinks.hosts.clear();
+    std::optional<ClientLink> client = std::move(mLinks.client);
+    mLinks.client.reset();
 
     for (auto& entry : hostLinks) {
         HostLink& host = entry.second;
-        if (!lost) Linger(host.link.Finish());
+        if (!lost) mLinks.Linger(host.link.Finish());
         if (lost && !host.peer.empty()) Tell([&host](Callback& c) { c.onPeerDisconnected(host.peer); });
     }
     if (client) {
         const bool formed = client->stage >= ClientLink::Stage::Formed;
-        if (!lost && client->link) Linger(client->link->Finish());
+        if (!lost && client->link) mLinks.Linger(client->link->Finish());
         if (lost && formed) Tell([&](Callback& c) { c.onPeerDisconnected(client->hostAddress); });
         if (lost && !formed) Tell([&](Callback& c) { c.onConnectFailed(client->hostAddress); });
     }
@@ -739,11 +663,6 @@ void LanNode::LeaveGroup(bool lost) {
     const bool available = mWifi == Wifi::Enabled;
     Tell([available](Callback& c) { c.onConnectionChanged(available, false); });
     TellThisDevice(P::DEVICE_STATUS_AVAILABLE, false);
-}
-
-void LanNode::Linger(UniqueFd socket) {
-    if (!socket || mLingering.size() >= MAX_LINGERING) return;
-    mLingering.emplace(mNextSerial++, Lingering{std::move(socket), Clock::now() + LINGER_TIME});
 }
 
 lan::Hello LanNode::OwnHello() const { return {mConfig.address, mName}; }

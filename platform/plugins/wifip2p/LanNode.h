@@ -1,24 +1,21 @@
 #pragma once
 
-#include <poll.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/net/CommandQueue.h"
 #include "platform/net/NetworkInterfaces.h"
+#include "platform/net/PollTable.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/net/UniqueFd.h"
-#include "platform/net/WakeUpSignal.h"
+#include "platform/plugins/wifip2p/FramedLinks.h"
 #include "platform/plugins/wifip2p/LanConfig.h"
 #include "platform/plugins/wifip2p/LanDiscovery.h"
 #include "platform/plugins/wifip2p/LanLink.h"
@@ -49,11 +46,11 @@ private:
 // Everything the local-network plugin does, on its one I/O thread: the state of the network, the
 // search, the host's lobby (its listening socket and its discovery answers), the links, and the
 // callbacks. Other threads only post commands, which run here in the order posted.
-class LanNode {
+class LanNode final : private FramedLinkOwner {
 public:
     using Clock = std::chrono::steady_clock;
     using Callback = WifiP2pPlugin::Callback;
-    using Command = std::function<void(LanNode&)>;
+    using Command = CommandQueue<LanNode>::Command;
 
     LanNode(LanConfig config, std::shared_ptr<Callback> callback);
     LanNode(const LanNode&) = delete;
@@ -117,23 +114,18 @@ private:
         bool startWanted = false;
         std::vector<std::string> held;  // messages that came before startClient
         std::size_t heldBytes = 0;
+
+        bool Connecting() const { return stage <= Stage::Greeting; }
     };
 
-    // A socket closed in good order, kept until the peer has read the end or a short time passed.
-    struct Lingering {
-        UniqueFd socket;
-        Clock::time_point until;
-    };
+    using Links = FramedLinks<HostLink, ClientLink>;
 
-    enum class Target { Wake, Watch, Search, Responder, Listener, HostLink, ClientConnecting, ClientLink, Lingering };
-    struct Watched {
-        Target target;
-        std::uint64_t id = 0;
-    };
+    enum class Target { Wake, Watch, Search, Responder, Listener, ClientConnecting, Link };
+    using Watched = PollEntry<Target>;
 
     template <class Call>
     void Tell(Call call) {
-        if (!mStopping && mCallback) call(*mCallback);
+        if (!mCommands.Stopping() && mCallback) call(*mCallback);
     }
     void Report(const std::string& method, std::string message);
     // What a peer sent, or failed to send, broke the link's rules.
@@ -141,8 +133,6 @@ private:
     void ReportAs(std::string_view script, const std::string& method, std::string message);
     std::string PeerDetail(const std::string& peer) const;
 
-    void RunCommands();
-    void Watch(int fd, short events, Watched watched);
     void Handle(const Watched& watched, short revents, Clock::time_point now);
     void CheckTimers(Clock::time_point now);
     int PollTimeoutMs(Clock::time_point now) const;
@@ -166,23 +156,22 @@ private:
     void ReopenResponder();
     std::uint32_t ListenAddress() const;
     void OnAcceptable(Clock::time_point now);
-    void OnHostLinkReadable(std::uint64_t id, Clock::time_point now);
+    void OnHostLinkReadable(std::uint64_t id, Clock::time_point now) override;
     bool AcceptPeer(HostLink& link, const lan::Hello& hello);
-    void DropHostLink(std::uint64_t id, const char* fault);
+    void DropHostLink(std::uint64_t id, const char* fault) override;
     void EndHostLink(std::uint64_t id);
     std::size_t WaitingHostLinks() const;
     HostLink* FindPeer(const std::string& address);
 
     // Client link.
     void OnClientConnected(Clock::time_point now);
-    void OnClientReadable(Clock::time_point now);
+    void OnClientReadable(Clock::time_point now) override;
     void FormClientGroup();
     void StartClientLink();
-    void FailClient(const char* fault);
+    void FailClient(const char* fault) override;
 
     void LeaveGroup(bool lost);
     bool SendOn(LanLink& link, const std::string& message, const std::string& peer);
-    void Linger(UniqueFd socket);
     lan::Hello OwnHello() const;
     LanLink::Limits LinkLimits() const;
 
@@ -190,10 +179,7 @@ private:
     const std::string mAddress;
     const std::string mName;
     std::shared_ptr<Callback> mCallback;
-    std::atomic<bool> mStopping{false};
-    WakeUpSignal mWake;
-    std::mutex mMutex;
-    std::vector<Command> mCommands;
+    CommandQueue<LanNode> mCommands;
 
     Ipv4Endpoint mGroup;
     Wifi mWifi = Wifi::Disabled;
@@ -210,17 +196,13 @@ private:
     std::uint16_t mListenPort = 0;
     std::optional<DiscoveryResponder> mResponder;
     std::optional<Clock::time_point> mAcceptPausedUntil;
-    std::map<std::uint64_t, HostLink> mHostLinks;
     std::uint64_t mNextSerial = 1;
 
-    std::optional<ClientLink> mClient;
-
-    std::map<std::uint64_t, Lingering> mLingering;
+    Links mLinks;
 
     ReportLimiter mReports;
 
-    std::vector<pollfd> mPollFds;
-    std::vector<Watched> mPollTargets;
+    PollTable<Watched> mPoll;
 };
 
 }  // namespace gsd::detail

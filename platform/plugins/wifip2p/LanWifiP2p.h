@@ -1,11 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/net/IoThread.h"
 #include "platform/plugins/wifip2p/LanConfig.h"
 #include "platform/plugins/wifip2p/WifiP2pPlugin.h"
 
@@ -55,13 +54,8 @@ public:
     void clear() override;
 
 private:
-    template <class Command>
-    void Post(Command command);
-
     const LanConfig mConfig;
-    std::mutex mMutex;
-    std::shared_ptr<detail::LanNode> mNode;
-    std::thread mThread;
+    IoThread<detail::LanNode> mIo;
 };
 
 }  // namespace gsd
