@@ -15,9 +15,9 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 # ThreadSanitizer on the programs where transport threads hand texts to the frame loop.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGSD_TSAN=ON -DGSD_BUILD_BENCH=OFF >/dev/null
-cmake --build build/tsan -j "$jobs" --target gsd_multiplayer_tests gsd_lobby_tests gsd_app_tests
+cmake --build build/tsan -j "$jobs" --target gsd_multiplayer_tests gsd_transport_tests gsd_lobby_tests gsd_app_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-  -R '^gsd_(multiplayer|lobby|app)_tests$'
+  -R '^gsd_(multiplayer|transport|lobby|app)_tests$'
 
 # The optimised build has warnings of its own.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DGSD_BUILD_TESTS=OFF >/dev/null
