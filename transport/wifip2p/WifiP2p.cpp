@@ -237,6 +237,7 @@ void WifiP2p::OnPluginMissing(const char* method) {
 
 void WifiP2p::RestartWifi() {
     mWaitForWifiRestart = true;
+    mWifiRestartSwitchingOn = false;
     mWifiProblemsCount = 0;
     mGroupFormed = false;
     if (mWifi) mWifi->restartWifi();
@@ -334,6 +335,8 @@ void WifiP2p::OnWifiStateChanged(int state) {
             mWaitingForEnable = false;
             break;
         case WIFI_STATE_DISABLED: {
+            // Off again after the restart switched it on: no network came, so Wi-Fi is simply off.
+            if (mWaitForWifiRestart && mWifiRestartSwitchingOn) mWaitForWifiRestart = false;
             if (mWaitForWifiRestart || mWaitingForEnable) break;
             Multiplayer* match = Match();
             const bool playing = match && match->state == State::Connected;
@@ -344,7 +347,9 @@ void WifiP2p::OnWifiStateChanged(int state) {
             break;
         }
         case WIFI_STATE_ENABLING:
-            if (mWaitForWifiRestart && lobby) lobby->ShowInfoPanel(WIFI_ENABLING);
+            if (!mWaitForWifiRestart) break;
+            mWifiRestartSwitchingOn = true;
+            if (lobby) lobby->ShowInfoPanel(WIFI_ENABLING);
             break;
         case WIFI_STATE_ENABLED:
             if (mWaitForWifiRestart) {
