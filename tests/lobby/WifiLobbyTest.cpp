@@ -434,6 +434,20 @@ TEST(WifiLobby, ARestartAfterWhichWifiStaysOffLeavesForTheMenu) {
     EXPECT_EQ(lobby.CallCount("clear()"), 1);
 }
 
+TEST(WifiLobby, ARestartCancelledOnTheInformationPanelIsOverWhenTheLobbyOpensAgain) {
+    ScriptedLobby lobby;
+    LobbyDevice& tom = lobby.device;
+    lobby.OpenLobby();
+    tom.Do([&] { tom.Lobby().RestartWifi(); });
+    lobby.Frames(3);
+    tom.Expect("click WifiP2pPanel/InfoPanel/Dialog/CancelButton");
+    ASSERT_EQ(tom.ActivePanel(), "MainMenuPanel");
+    lobby.OpenLobby();
+    lobby.FromPlugin([](Callback& c) { c.onWifiStateChanged(P::WIFI_STATE_DISABLED, P::WIFI_STATE_DISABLING); });
+    EXPECT_EQ(tom.ActivePanel(), "MainMenuPanel") << "Wi-Fi switched off outside a restart closes the lobby";
+    EXPECT_EQ(tom.toasts, std::vector<std::string>{"Wi-Fi disabled"});
+}
+
 // The whole game on the local-network plugin of a machine whose network interface is missing.
 class OfflineLanDevice {
 public:

@@ -142,6 +142,7 @@ void WifiP2p::Initialize() {
     mDiscoveryState = WIFI_P2P_DISCOVERY_STOPPED;
     mGroupFormed = false;
     mWifiProblemsCount = 0;
+    mWaitForWifiRestart = false;  // a restart of a released plugin is over
     PluginCreation<WifiP2pPlugin> created = mRegistry.Create<WifiP2pPlugin>(WifiP2pPlugin::CLASS_NAME);
     if (!created.plugin) {
         mInitialized = false;
