@@ -457,7 +457,7 @@ public:
         config.name = "Tom";
         config.tcpPort = 0;
         config.interfaceName = "gsd-absent0";
-        config.enableWait = std::chrono::seconds(1);
+        config.enableWait = std::chrono::seconds(2);  // room for the restart while it waits
         device.Plugins().Register(std::string(WifiP2pPlugin::CLASS_NAME),
                                   [config] { return std::make_unique<LanWifiP2p>(config); });
         device.Step(ScriptedLobby::FRAME);
