@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/plugins/wifip2p/LanWifiP2p.h"
 #include "platform/ui/UiSelectables.h"
 #include "tests/lobby/LobbyFixture.h"
 
@@ -414,6 +415,88 @@ TEST(WifiLobby, RestartingWifiLeavesTheHostingFirstAndKeepsTheLobbyThroughTheSwi
     EXPECT_EQ(tom.Lobby().InfoText(), "Wi-Fi is enabling...");
     lobby.FromPlugin([](Callback& c) { c.onWifiStateChanged(P::WIFI_STATE_ENABLED, P::WIFI_STATE_ENABLING); });
     EXPECT_EQ(tom.Lobby().InfoText(), std::nullopt);
+}
+
+TEST(WifiLobby, ARestartAfterWhichWifiStaysOffLeavesForTheMenu) {
+    ScriptedLobby lobby;
+    LobbyDevice& tom = lobby.device;
+    lobby.OpenLobby();
+    tom.Do([&] { tom.Lobby().RestartWifi(); });
+    lobby.FromPlugin([](Callback& c) {
+        c.onWifiStateChanged(P::WIFI_STATE_DISABLING, P::WIFI_STATE_ENABLED);
+        c.onWifiStateChanged(P::WIFI_STATE_DISABLED, P::WIFI_STATE_DISABLING);
+        c.onWifiStateChanged(P::WIFI_STATE_ENABLING, P::WIFI_STATE_DISABLED);
+        c.onWifiStateChanged(P::WIFI_STATE_DISABLING, P::WIFI_STATE_ENABLING);
+        c.onWifiStateChanged(P::WIFI_STATE_DISABLED, P::WIFI_STATE_DISABLING);
+    });
+    EXPECT_EQ(tom.ActivePanel(), "MainMenuPanel");
+    EXPECT_EQ(tom.toasts, std::vector<std::string>{"Wi-Fi disabled"});
+    EXPECT_EQ(lobby.CallCount("clear()"), 1);
+}
+
+TEST(WifiLobby, ARestartCancelledOnTheInformationPanelIsOverWhenTheLobbyOpensAgain) {
+    ScriptedLobby lobby;
+    LobbyDevice& tom = lobby.device;
+    lobby.OpenLobby();
+    tom.Do([&] { tom.Lobby().RestartWifi(); });
+    lobby.Frames(3);
+    tom.Expect("click WifiP2pPanel/InfoPanel/Dialog/CancelButton");
+    ASSERT_EQ(tom.ActivePanel(), "MainMenuPanel");
+    lobby.OpenLobby();
+    lobby.FromPlugin([](Callback& c) { c.onWifiStateChanged(P::WIFI_STATE_DISABLED, P::WIFI_STATE_DISABLING); });
+    EXPECT_EQ(tom.ActivePanel(), "MainMenuPanel") << "Wi-Fi switched off outside a restart closes the lobby";
+    EXPECT_EQ(tom.toasts, std::vector<std::string>{"Wi-Fi disabled"});
+}
+
+// The whole game on the local-network plugin of a machine whose network interface is missing.
+class OfflineLanDevice {
+public:
+    OfflineLanDevice() : device("Tom", 7, [this](float dt) { device.Step(dt); }) {
+        LanConfig config;
+        config.address = lan::DeviceAddress::Random();
+        config.name = "Tom";
+        config.tcpPort = 0;
+        config.interfaceName = "gsd-absent0";
+        config.enableWait = std::chrono::seconds(2);  // room for the restart while it waits
+        device.Plugins().Register(std::string(WifiP2pPlugin::CLASS_NAME),
+                                  [config] { return std::make_unique<LanWifiP2p>(config); });
+        device.Step(ScriptedLobby::FRAME);
+    }
+
+    // Frames, in real time as the plugin waits in it, until the condition holds; false after a while.
+    bool FramesUntil(const std::function<bool()>& condition) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            device.Step(ScriptedLobby::FRAME);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    LobbyDevice device;
+};
+
+TEST(WifiLobby, WithoutANetworkTheLobbyLeavesForTheMenuWithWifiOffWhetherOpenedOrRestarted) {
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restarted while Wi-Fi is being switched on" : "opened");
+        OfflineLanDevice offline;
+        LobbyDevice& tom = offline.device;
+        tom.Expect("click MainMenuPanel/Menu/Multiplayer/WifiButton");
+        ASSERT_TRUE(offline.FramesUntil([&] { return tom.Lobby().InfoText() == "Wi-Fi is enabling..."; }));
+        if (restart) {
+            tom.Do([&] { tom.Lobby().RestartWifi(); });
+            for (int i = 0; i < 3; ++i) tom.Step(ScriptedLobby::FRAME);
+            ASSERT_TRUE(offline.FramesUntil([&] { return tom.Lobby().InfoText() == "Wi-Fi is enabling..."; }))
+                << "the restart is answered";
+        }
+        EXPECT_TRUE(offline.FramesUntil([&] { return tom.ActivePanel() == "MainMenuPanel"; }))
+            << "left waiting on: " << tom.Lobby().InfoText().value_or("(no information)");
+        offline.FramesUntil([&] { return !tom.toasts.empty(); });
+        EXPECT_EQ(tom.toasts, std::vector<std::string>{"Wi-Fi disabled"});
+        EXPECT_FALSE(tom.Wifi().isInitialized());
+        EXPECT_TRUE(tom.errors.reports.empty()) << tom.errors.reports.front().message;
+    }
 }
 
 TEST(WifiLobby, TheInformationPanelsCancelLeavesForTheMenu) {

@@ -142,6 +142,7 @@ void WifiP2p::Initialize() {
     mDiscoveryState = WIFI_P2P_DISCOVERY_STOPPED;
     mGroupFormed = false;
     mWifiProblemsCount = 0;
+    mWaitForWifiRestart = false;  // a restart of a released plugin is over
     PluginCreation<WifiP2pPlugin> created = mRegistry.Create<WifiP2pPlugin>(WifiP2pPlugin::CLASS_NAME);
     if (!created.plugin) {
         mInitialized = false;
@@ -237,6 +238,7 @@ void WifiP2p::OnPluginMissing(const char* method) {
 
 void WifiP2p::RestartWifi() {
     mWaitForWifiRestart = true;
+    mWifiRestartSwitchingOn = false;
     mWifiProblemsCount = 0;
     mGroupFormed = false;
     if (mWifi) mWifi->restartWifi();
@@ -334,6 +336,8 @@ void WifiP2p::OnWifiStateChanged(int state) {
             mWaitingForEnable = false;
             break;
         case WIFI_STATE_DISABLED: {
+            // Off again after the restart switched it on: no network came, so Wi-Fi is simply off.
+            if (mWaitForWifiRestart && mWifiRestartSwitchingOn) mWaitForWifiRestart = false;
             if (mWaitForWifiRestart || mWaitingForEnable) break;
             Multiplayer* match = Match();
             const bool playing = match && match->state == State::Connected;
@@ -344,7 +348,9 @@ void WifiP2p::OnWifiStateChanged(int state) {
             break;
         }
         case WIFI_STATE_ENABLING:
-            if (mWaitForWifiRestart && lobby) lobby->ShowInfoPanel(WIFI_ENABLING);
+            if (!mWaitForWifiRestart) break;
+            mWifiRestartSwitchingOn = true;
+            if (lobby) lobby->ShowInfoPanel(WIFI_ENABLING);
             break;
         case WIFI_STATE_ENABLED:
             if (mWaitForWifiRestart) {

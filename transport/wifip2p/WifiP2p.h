@@ -154,6 +154,7 @@ private:
     std::string mMyName;
     int mWifiProblemsCount = 0;
     bool mWaitForWifiRestart = false;
+    bool mWifiRestartSwitchingOn = false;  // the restart has switched Wi-Fi off and is bringing it back
 };
 
 }  // namespace gsd

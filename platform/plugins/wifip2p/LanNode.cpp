@@ -371,6 +371,7 @@ bool LanNode::SendOn(LanLink& link, const std::string& message, const std::strin
 
 void LanNode::RestartWifi() {
     if (mWifi == Wifi::Enabled) GoDown(false);
+    mWifi = Wifi::Disabled;  // an enable still waiting starts over, so the restart is answered too
     // The sockets that outlive a restart are opened afresh too.
     mWatch.Close();
     if (!mWatch.Open()) mProbeAt = Clock::now() + PROBE_INTERVAL_UNWATCHED;

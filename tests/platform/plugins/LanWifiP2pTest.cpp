@@ -541,6 +541,55 @@ TEST_F(LanWifiP2pTest, WithoutANetworkWifiIsOffAndSwitchingItOnGivesUpClearly) {
                       }));
 }
 
+// Without a network a restart is answered as switching on is: Wi-Fi comes up, then gives up.
+TEST_F(LanWifiP2pTest, ARestartWithoutANetworkEndsWithWifiOff) {
+    struct Case {
+        const char* situation;
+        bool enablePending;
+        std::vector<std::string> states;  // since the mark
+    };
+    const std::string on = Text(P::WIFI_STATE_ENABLING);
+    const std::string off = Text(P::WIFI_STATE_DISABLED);
+    const std::string goingOff = Text(P::WIFI_STATE_DISABLING);
+    const Case cases[] = {
+        {"Wi-Fi off", false, {on, goingOff, off}},
+        {"Wi-Fi being switched on", true, {on, on, goingOff, off}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        LanConfig config = Config("Offline");
+        config.interfaceName = "gsd-absent0";
+        Device& device = Add(config);
+        const std::size_t mark = device.heard->Mark();
+        if (c.enablePending) device.plugin->enableWifi();
+        device.plugin->restartWifi();
+        device.heard->WaitFor("onWifiStateChanged", {off, goingOff}, mark);
+        Settle(device);
+        std::vector<std::string> states;
+        const std::vector<Call> calls = device.heard->Calls();
+        for (std::size_t i = mark; i < calls.size(); ++i)
+            if (calls[i].name == "onWifiStateChanged") states.push_back(calls[i].args[0]);
+        EXPECT_EQ(states, c.states);
+    }
+}
+
+TEST_F(LanWifiP2pTest, ANetworkComingUpDuringARestartSwitchesWifiOn) {
+    const std::string problem = InOwnNetwork([this] {
+        LanConfig config = Config("Device");
+        config.enableWait = 5s;
+        Device& device = Add(config);
+        ASSERT_TRUE(SetLoopbackUp(false));
+        device.heard->WaitFor("onWifiStateChanged", {Text(P::WIFI_STATE_DISABLED)});
+        const std::size_t mark = device.heard->Mark();
+        device.plugin->restartWifi();
+        device.heard->WaitFor("onWifiStateChanged", {Text(P::WIFI_STATE_ENABLING)}, mark);
+        ASSERT_TRUE(SetLoopbackUp(true));
+        device.heard->WaitFor("onWifiStateChanged", {Text(P::WIFI_STATE_ENABLED), Text(P::WIFI_STATE_ENABLING)}, mark);
+        mDevices.clear();
+    });
+    if (!problem.empty()) GTEST_SKIP() << problem;
+}
+
 TEST_F(LanWifiP2pTest, RestartingWifiClosesTheLinksAndTheDeviceCanJoinAgain) {
     Device& host = AddHost("Host");
     Device& client = Add("Client");
