@@ -4,6 +4,9 @@ install(TARGETS gridstrikeduels RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/gridstrikeduels
         PATTERN icons EXCLUDE)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+# The window's own icon is read from the assets, wherever they are.
+install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/128x128/apps/gridstrikeduels.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/gridstrikeduels/icons/hicolor/128x128/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/app/gridstrikeduels.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 set(CPACK_GENERATOR DEB)

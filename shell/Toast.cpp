@@ -1,5 +1,7 @@
 #include "shell/Toast.h"
 
+#include <algorithm>
+
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiObject.h"
 
@@ -28,6 +30,8 @@ void Toast::Show(std::string text, int durationType, bool force) {
         return;
     }
     if (mIsShowing) {
+        if (Pending(toast.text)) return;
+        if (mList.size() == MAX_QUEUED) mList.pop_front();
         mList.push_back(std::move(toast));
         mCheckQueue = true;
         return;
@@ -39,6 +43,11 @@ void Toast::Clear() {
     mList.clear();
     panel.SetActive(false);
     mCheckQueue = false;
+}
+
+bool Toast::Pending(const std::string& text) const {
+    if (panel.ActiveSelf() && mText.Text() == text) return true;
+    return std::ranges::any_of(mList, [&text](const ToastClass& waiting) { return waiting.text == text; });
 }
 
 void Toast::StartShowing(ToastClass toast) {

@@ -16,6 +16,8 @@ class Toast : public Component {
 public:
     static constexpr int DURATION_SHORT = 0;
     static constexpr int DURATION_LONG = 1;
+    // Notices waiting beyond this many are stale by the time they would show: the oldest goes.
+    static constexpr std::size_t MAX_QUEUED = 8;
 
     // `panel` is the "ToastPanel" object; its label sits at "Toast/Text".
     explicit Toast(UiObject& panel);
@@ -23,6 +25,7 @@ public:
 
     static Toast* Instance() { return CurrentInstance<Toast>(); }
 
+    // Without force, a text already on screen or waiting is not queued again.
     void Show(std::string text, int durationType, bool force = false);
     void Clear();
 
@@ -42,6 +45,8 @@ private:
         float duration;
     };
 
+    // The player sees `text` now, or will once the queue reaches it.
+    bool Pending(const std::string& text) const;
     void StartShowing(ToastClass toast);
     Routine ShowRoutine(ToastClass toast);
 

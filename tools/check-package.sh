@@ -18,6 +18,8 @@ desktop-file-validate "$root/usr/share/applications/gridstrikeduels.desktop" || 
 for size in 16 22 24 32 48 64 128 256; do
   [ -f "$root/usr/share/icons/hicolor/${size}x${size}/apps/gridstrikeduels.png" ] || fail "no ${size}x${size} icon"
 done
+[ -f "$root/usr/share/gridstrikeduels/icons/hicolor/128x128/apps/gridstrikeduels.png" ] ||
+  fail "no window icon in /usr/share/gridstrikeduels"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in *-dev*) fail "depends on a development package: $depends" ;; esac

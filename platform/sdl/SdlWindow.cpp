@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,9 @@
 namespace gsd {
 
 namespace {
+
+// Under the asset root as in the sources, so an installed game finds it beside its other assets.
+constexpr std::string_view kIconFile = "icons/hicolor/128x128/apps/gridstrikeduels.png";
 
 int MouseButtonIndex(Uint8 button) {
     switch (button) {
@@ -76,6 +80,7 @@ SdlWindow::SdlWindow(Scene& scene, SdlWindowOptions options)
     mWindow = SDL_CreateWindow(mOptions.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opening.width,
                                opening.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!mWindow) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
+    SetIcon();
     SetWindowSize(wanted);  // again, now that the window's frame may be known
     mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (mRenderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && RasterisesInSoftware(mRenderer)) {
@@ -337,6 +342,18 @@ void SdlWindow::Resize(int width, int height) {
     SetWindowSize({static_cast<int>(static_cast<float>(width) / mPixelScale),
                    static_cast<int>(static_cast<float>(height) / mPixelScale)});
     UpdateScreen();
+}
+
+void SdlWindow::SetIcon() {
+    const std::filesystem::path file = mOptions.assetRoot / kIconFile;
+    SDL_Surface* icon = IMG_Load(file.string().c_str());
+    if (!icon) {
+        mScene.Log().Write(LogType::Warning, "the window has no icon: " + file.string() + ": " + IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(mWindow, icon);  // keeps a copy
+    mIconSize = {icon->w, icon->h};
+    SDL_FreeSurface(icon);
 }
 
 void SdlWindow::ApplyNeverSleep() {

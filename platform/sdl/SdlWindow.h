@@ -68,6 +68,9 @@ public:
     // Frames painted so far: a frame is painted only when the UI or the GUI drew something new, or
     // the window was resized or exposed; the first is not painted while tasks it posted wait.
     std::int64_t FramesPainted() const { return mFramesPainted; }
+    // The icon the window was given for the taskbar and the window switcher; 0 x 0 when its file
+    // could not be read.
+    WindowSize IconSize() const { return mIconSize; }
 
 private:
     static double Now();
@@ -85,6 +88,8 @@ private:
     // largest size of the same shape that fits, centred, and says so in the log.
     void SetWindowSize(WindowSize wanted);
     void ApplyNeverSleep();
+    // Gives the window the game's icon from the asset root; a missing or broken file is one log line.
+    void SetIcon();
     float ToPixels(int windowCoordinate) const { return static_cast<float>(windowCoordinate) * mPixelScale; }
 
     Scene& mScene;
@@ -105,6 +110,7 @@ private:
     std::int64_t mFramesPainted = 0;
     std::int64_t mFramesStepped = 0;
     int mNeverSleepApplied = -1;  // -1: not yet applied
+    WindowSize mIconSize;
 };
 
 }  // namespace gsd

@@ -284,7 +284,7 @@ TEST(WifiLobby, EveryFailureShowsItsNoticeAndLeavesTheLobbyAsItShould) {
              c.onFailure(std::string(P::ACTION_DISCOVER_PEERS), P::FAILURE_REASON_BUSY);
              c.onError("WifiP2p", "receive", "socket-reader-gone");
          }),
-         {"Wi-Fi Direct is busy", "Wi-Fi Direct is busy"}, "WifiP2pPanel", "", "", true, "socket-reader-gone"},
+         {"Wi-Fi Direct is busy"}, "WifiP2pPanel", "", "", true, "socket-reader-gone"},  // the same notice once
         {"a previous match was not cleared", [](ScriptedLobby& l) {
              l.OpenLobby();
              l.Hosting(1);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/ui/UiGraphics.h"
 #include "platform/ui/UiObject.h"
 #include "shell/Toast.h"
@@ -18,6 +22,17 @@ protected:
 
     std::string Shown() const {
         return panel->ActiveSelf() ? panel->Require("Toast/Text").Require<UiText>().Text() : std::string("(hidden)");
+    }
+
+    // What the player sees from now on, one toast after another, until none is left waiting.
+    std::vector<std::string> SeenInTurn() {
+        std::vector<std::string> seen{Shown()};
+        while (toast->Queued() > 0) {
+            scene.Step(3.6f);
+            scene.Step(0.0f);
+            seen.push_back(Shown());
+        }
+        return seen;
     }
 
     Scene scene;
@@ -59,6 +74,50 @@ TEST_F(ToastTest, AForcedToastReplacesTheOneShowingAndTheQueueFollows) {
     EXPECT_EQ(Shown(), "queued");
     scene.Step(1.0f);  // the replaced toast's time runs out now, and must not hide the queued one
     EXPECT_EQ(Shown(), "queued");
+}
+
+TEST_F(ToastTest, ANoticeIsQueuedOnceAndTheQueueKeepsTheNewestFew) {
+    struct Call {
+        std::string text;
+        bool force = false;
+    };
+    const auto repeated = [](const std::string& text, int times) { return std::vector<Call>(times, {text}); };
+    const auto numbered = [](int count) {
+        std::vector<Call> calls{{"first"}};
+        for (int i = 1; i <= count; ++i) calls.push_back({"notice " + std::to_string(i)});
+        return calls;
+    };
+    const struct {
+        const char* what;
+        std::vector<Call> calls;
+        std::vector<std::string> seen;
+    } cases[] = {
+        {"a peer's bad input again and again", repeated("Selected player conflict", 50), {"Selected player conflict"}},
+        {"a text already waiting",
+         {{"first"}, {"second"}, {"second"}, {"third"}, {"second"}},
+         {"first", "second", "third"}},
+        {"more than the queue holds: the oldest waiting go",
+         numbered(12),
+         {"first", "notice 5", "notice 6", "notice 7", "notice 8", "notice 9", "notice 10", "notice 11", "notice 12"}},
+        {"forced ones replace the one on screen and never wait",
+         {{"first"}, {"second"}, {"urgent", true}, {"urgent", true}},
+         {"urgent", "second"}},
+    };
+    for (const auto& c : cases) {
+        for (const Call& call : c.calls) toast->Show(call.text, Toast::DURATION_SHORT, call.force);
+        EXPECT_EQ(SeenInTurn(), c.seen) << c.what;
+        scene.Step(3.6f);
+        ASSERT_FALSE(toast->IsShowing()) << c.what;
+    }
+}
+
+TEST_F(ToastTest, ATextShowsAgainOnceItHid) {
+    toast->Show("Opponent is ready", Toast::DURATION_SHORT);
+    scene.Step(2.1f);
+    EXPECT_EQ(Shown(), "(hidden)");
+    toast->Show("second", Toast::DURATION_SHORT);
+    toast->Show("Opponent is ready", Toast::DURATION_SHORT);
+    EXPECT_EQ(SeenInTurn(), (std::vector<std::string>{"second", "Opponent is ready"}));
 }
 
 TEST_F(ToastTest, ClearDropsTheQueueAndHidesAtOnce) {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -312,6 +313,41 @@ TEST_F(SdlWindowTest, AResizeReachesTheScreenAtOnce) {
     ASSERT_TRUE(window.StepFrame(1.0f / 60.0f));
     EXPECT_EQ(scene.GetScreen().width, 1280);
     EXPECT_EQ(scene.GetScreen().orientation, Screen::DeviceOrientation::LandscapeLeft);
+}
+
+TEST_F(SdlWindowTest, TheWindowTakesTheGameIconAndOpensWithoutOne) {
+    TempDir dir;
+    const std::filesystem::path icon = "icons/hicolor/128x128/apps/gridstrikeduels.png";
+    std::filesystem::create_directories((dir.Path() / "broken" / icon).parent_path());
+    std::ofstream(dir.Path() / "broken" / icon) << "not a picture";
+
+    const struct {
+        const char* what;
+        std::filesystem::path assetRoot;
+        WindowSize icon;
+        int logLines;
+    } cases[] = {
+        {"the game's assets", GSD_SOURCE_ASSET_DIR, {128, 128}, 0},
+        {"no icon file", dir.Path() / "missing", {}, 1},
+        {"a broken icon file", dir.Path() / "broken", {}, 1},
+    };
+    for (const auto& c : cases) {
+        Scene scene;
+        scene.Log().SetEcho(false);
+        std::vector<std::string> logged;
+        scene.Log().Subscribe([&logged](std::string_view message, std::string_view, LogType) {
+            if (message.find("icon") != std::string_view::npos) logged.emplace_back(message);
+        });
+        SdlWindowOptions options;
+        options.assetRoot = c.assetRoot;
+        SdlWindow window(scene, options);
+        EXPECT_EQ(window.IconSize(), c.icon) << c.what;
+        ASSERT_EQ(static_cast<int>(logged.size()), c.logLines) << c.what;
+        if (c.logLines > 0) {
+            EXPECT_NE(logged[0].find((c.assetRoot / icon).string()), std::string::npos) << logged[0];
+        }
+        EXPECT_TRUE(window.StepFrame(1.0f / 60.0f)) << c.what << ": the window runs";
+    }
 }
 
 TEST_F(SdlWindowTest, TheDesktopClipboardHoldsWhatTheGameCopied) {
