@@ -10,9 +10,9 @@ import random
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from lan_pair import ConsoleError, LanPair  # noqa: E402
+from lan_pair import LanPair  # noqa: E402
 from match_steps import (chat_each_way, check, finish, fire_if_my_turn, names, place_and_ready,  # noqa: E402
-                         play_to_the_end, running, watch_toasts)
+                         play_to_the_end, run_scenarios, running, watch_toasts)
 
 HOST_DIALOG = "WifiP2pPanel/HostPanel/Dialog/"
 
@@ -163,15 +163,7 @@ def main():
     if reason:
         print("skipped: " + reason)
         return 77
-    failed = 0
-    for name in sys.argv[2:] or SCENARIOS:
-        try:
-            SCENARIOS[name](sys.argv[1])
-            print(f"{name}: passed")
-        except (AssertionError, ConsoleError) as error:
-            failed += 1
-            print(f"{name}: FAILED: {error}")
-    return 1 if failed else 0
+    return run_scenarios(SCENARIOS, sys.argv[1], sys.argv[2:])
 
 
 if __name__ == "__main__":

@@ -1,5 +1,10 @@
 """Steps of a multiplayer match played through two games' consoles, over whichever transport brought
-them together: chat, the fleets, the shots to the end and the checks on both boards."""
+them together: chat, the fleets, the shots to the end and the checks on both boards; and the running
+of a test's scenarios."""
+
+import time
+
+from game_console import ConsoleError
 
 CHAT_LINES = "list ChatPanel/Panel/ScrollView/Viewport/Content"
 
@@ -98,3 +103,17 @@ def finish(pair):
     for console in pair.consoles:
         status = console.quit()
         check(status == 0, lambda: f"{console.name} ended with status {status}: {console.log_tail()}")
+
+
+def run_scenarios(scenarios, game, names):
+    """Runs the named scenarios (all when none is named), each on its own; 1 when any failed, else 0."""
+    failed = 0
+    for name in names or scenarios:
+        try:
+            started = time.monotonic()
+            scenarios[name](game)
+            print(f"{name}: passed in {time.monotonic() - started:.1f} s")
+        except (AssertionError, ConsoleError) as error:
+            failed += 1
+            print(f"{name}: FAILED: {error}")
+    return 1 if failed else 0

@@ -14,8 +14,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from match_steps import (chat_each_way, check, fire_if_my_turn, open_squares, place_and_ready,  # noqa: E402
-                         play_to_the_end, ship_squares, watch_toasts)
-from online_players import MENU, ConsoleError, OnlinePlayers, OnlineServer  # noqa: E402
+                         play_to_the_end, run_scenarios, ship_squares, watch_toasts)
+from online_players import MENU, OnlinePlayers, OnlineServer  # noqa: E402
 
 INVITATION_DIALOG = "OnlineGameInvitationPanel/Dialog/Buttons/"
 FAILED_TO_CREATE = "Failed to create a game"
@@ -219,16 +219,7 @@ def main():
     if reason:
         print("skipped: " + reason)
         return 77
-    failed = 0
-    for name in sys.argv[2:] or SCENARIOS:
-        try:
-            started = time.monotonic()
-            SCENARIOS[name](sys.argv[1])
-            print(f"{name}: passed in {time.monotonic() - started:.1f} s")
-        except (AssertionError, ConsoleError) as error:
-            failed += 1
-            print(f"{name}: FAILED: {error}")
-    return 1 if failed else 0
+    return run_scenarios(SCENARIOS, sys.argv[1], sys.argv[2:])
 
 
 if __name__ == "__main__":
