@@ -151,7 +151,7 @@ void BM_GuiBoardPaintSoftware(benchmark::State& state) {
     BoardPass board;
     board.Run(gui, {500, 500});
     for (auto _ : state) {
-        painter.ForgetLayers();
+        painter.ForgetPainted();
         painter.Render(UiDrawList{}, gui.DrawList(), {0.1f, 0.2f, 0.3f, 1.0f});
     }
 }
@@ -262,7 +262,7 @@ void BM_UiMenuPaintSoftware(benchmark::State& state) {
     gui.BeginPass({});
     gui.EndPass();
     for (auto _ : state) {
-        painter.ForgetLayers();  // painted whole each time
+        painter.ForgetPainted();  // painted whole each time
         painter.Render(drawing.List(), gui.DrawList(), {0, 0, 0, 1});
     }
 }

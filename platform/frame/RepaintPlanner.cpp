@@ -18,44 +18,49 @@ static_assert(static_cast<std::size_t>(kGridShort * kGridLong) <= RepaintPlanner
 }  // namespace
 
 RepaintPlanner::Plan RepaintPlanner::Next(std::span<const PaintedItem> items, const PixelRect& screen,
-                                          bool baseChanged) {
+                                          bool backgroundChanged) {
     Match(items);
     mAges.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) mAges[i] = mOldOf[i] < 0 ? 0 : mLastAges[mOldOf[i]] + 1;
-    std::size_t steady = 0;
-    while (steady < items.size() && mAges[steady] >= kSteadyFrames) ++steady;
-    if (!WorthALayer(items, steady, screen)) steady = 0;
-
     Plan plan;
-    plan.everything = baseChanged || !mPainted || screen != mScreen;
-    // The layer keeps what it holds while it stays, and takes in the items that have settled.
-    plan.layerItems = plan.everything ? steady : std::min(std::max(mLayerItems, steady), items.size());
-    mLayerRects.clear();
-    mOutputRects.clear();
-    if (!plan.everything) {
-        const std::size_t oldLayer = mLayerItems, newLayer = plan.layerItems;
-        for (std::size_t i = 0; i < mLast.size(); ++i) {
-            if (mNewOf[i] < 0) Add(mOutputRects, mLast[i].bounds);
-            if (i < oldLayer && (mNewOf[i] < 0 || static_cast<std::size_t>(mNewOf[i]) >= newLayer))
-                Add(mLayerRects, mLast[i].bounds);
-        }
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (mOldOf[i] < 0) Add(mOutputRects, items[i].bounds);
-            if (i < newLayer && (mOldOf[i] < 0 || static_cast<std::size_t>(mOldOf[i]) >= oldLayer))
-                Add(mLayerRects, items[i].bounds);
-        }
-        Settle(mLayerRects, items, 0, newLayer);
-        Settle(mOutputRects, items, newLayer, items.size());
+    plan.everything = backgroundChanged || !mPainted || screen != mScreen;
+    mScreen = screen;
+    // A layer holds its items while none of them changes, and is made anew to hold more.
+    if (plan.everything || !LeadingUnchanged(mLayerItems)) mLayerItems = 0;
+    const std::size_t steady = SteadyLeadingItems();
+    const auto heavy = std::count_if(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(steady),
+                                     [](const PaintedItem& item) { return item.heavy; });
+    if (steady > mLayerItems && heavy >= kHeavyItemsForALayer) {
+        mLayerItems = steady;
+        plan.newLayer = plan.everything = true;
     }
-    plan.layerRects = mLayerRects;
-    plan.outputRects = mOutputRects;
-
+    plan.layerItems = mLayerItems;
+    mRects.clear();
+    if (!plan.everything) {
+        for (std::size_t i = 0; i < mLast.size(); ++i)
+            if (mNewOf[i] < 0) Add(mLast[i].bounds);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (mOldOf[i] < 0) Add(items[i].bounds);
+        Settle(items);
+    }
+    plan.rects = mRects;
     mLast.assign(items.begin(), items.end());
     std::swap(mAges, mLastAges);
-    mLayerItems = plan.layerItems;
-    mScreen = screen;
     mPainted = true;
     return plan;
+}
+
+bool RepaintPlanner::LeadingUnchanged(std::size_t count) const {
+    if (count > mOldOf.size()) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (mOldOf[i] != static_cast<std::ptrdiff_t>(i)) return false;
+    return true;
+}
+
+std::size_t RepaintPlanner::SteadyLeadingItems() const {
+    std::size_t steady = 0;
+    while (steady < mAges.size() && mAges[steady] >= kSteadyFrames) ++steady;
+    return steady;
 }
 
 void RepaintPlanner::Match(std::span<const PaintedItem> items) {
@@ -86,38 +91,31 @@ void RepaintPlanner::Match(std::span<const PaintedItem> items) {
     }
 }
 
-bool RepaintPlanner::WorthALayer(std::span<const PaintedItem> items, std::size_t count, const PixelRect& screen) const {
-    const long long enough = screen.Area() / kLayerWorthDivisor;
-    return std::any_of(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(count), [&](const PaintedItem& item) {
-        return item.keepWhole && item.bounds.Intersected(screen).Area() >= enough;
-    });
-}
-
-void RepaintPlanner::Add(std::vector<PixelRect>& rects, const PixelRect& rect) const {
+void RepaintPlanner::Add(const PixelRect& rect) {
     const PixelRect shown = rect.Intersected(mScreen);
-    if (!shown.Empty()) rects.push_back(shown);
+    if (!shown.Empty()) mRects.push_back(shown);
 }
 
-void RepaintPlanner::Gather(std::vector<PixelRect>& rects) const {
+void RepaintPlanner::Gather() {
     const bool portrait = mScreen.height > mScreen.width;
     const int columns = portrait ? kGridShort : kGridLong, rows = portrait ? kGridLong : kGridShort;
     std::array<PixelRect, static_cast<std::size_t>(kGridShort * kGridLong)> cells{};
-    for (const PixelRect& rect : rects) {
+    for (const PixelRect& rect : mRects) {
         const int column = std::clamp((rect.x + rect.width / 2 - mScreen.x) * columns / mScreen.width, 0, columns - 1);
         const int row = std::clamp((rect.y + rect.height / 2 - mScreen.y) * rows / mScreen.height, 0, rows - 1);
         PixelRect& cell = cells[static_cast<std::size_t>(row * columns + column)];
         cell = cell.United(rect);
     }
-    rects.clear();
+    mRects.clear();
     for (const PixelRect& cell : cells)
-        if (!cell.Empty()) rects.push_back(cell);
+        if (!cell.Empty()) mRects.push_back(cell);
 }
 
-void RepaintPlanner::Settle(std::vector<PixelRect>& rects, std::span<const PaintedItem> items, std::size_t first,
-                            std::size_t last) const {
+void RepaintPlanner::Settle(std::span<const PaintedItem> items) {
+    std::vector<PixelRect>& rects = mRects;
     for (bool changed = true; changed;) {
         changed = false;
-        if (rects.size() > kMaxRects) Gather(rects);
+        if (rects.size() > kMaxRects) Gather();
         for (std::size_t i = 0; i < rects.size(); ++i) {
             for (std::size_t j = i + 1; j < rects.size();) {
                 if (!rects[i].Intersects(rects[j])) {
@@ -132,9 +130,9 @@ void RepaintPlanner::Settle(std::vector<PixelRect>& rects, std::span<const Paint
             }
         }
         for (PixelRect& rect : rects) {
-            for (std::size_t i = first; i < last; ++i) {
-                if (!items[i].keepWhole) continue;
-                const PixelRect shown = items[i].bounds.Intersected(mScreen);
+            for (const PaintedItem& item : items) {
+                if (!item.keepWhole) continue;
+                const PixelRect shown = item.bounds.Intersected(mScreen);
                 if (!rect.Intersects(shown) || rect.Contains(shown)) continue;
                 rect = rect.United(shown);
                 changed = true;

@@ -15,20 +15,24 @@ void UiFrameDrawing::Collect(UiTree& tree, float screenWidth, float screenHeight
 
 std::uint64_t UiDrawListFingerprint(const UiDrawList& list) {
     Fingerprinter f;
-    for (const UiDrawItem& item : list.Items()) {
-        f.Add(static_cast<std::uint64_t>(item.type) | std::uint64_t{item.preserveAspect} << 8 |
-              static_cast<std::uint64_t>(item.alignment) << 16);
-        f.Add(item.rect);
-        f.Add(item.clip);
-        f.Add(item.color);
-        f.Add(item.fontSize, 0.0f);
-        // The name, not its address: a picture swapped for another is a change.
-        if (item.texture) f.Add(std::string_view(*item.texture));
-        for (const UiTextRun& run : item.runs) {
-            f.Add(std::string_view(run.text));
-            f.Add(run.size, run.bold ? 1.0f : 0.0f);
-            f.Add(run.color.value_or(UiColor{-1.0f, -1.0f, -1.0f, -1.0f}));
-        }
+    for (const UiDrawItem& item : list.Items()) f.Add(UiDrawItemFingerprint(item));
+    return f.Value();
+}
+
+std::uint64_t UiDrawItemFingerprint(const UiDrawItem& item) {
+    Fingerprinter f;
+    f.Add(static_cast<std::uint64_t>(item.type) | std::uint64_t{item.preserveAspect} << 8 |
+          static_cast<std::uint64_t>(item.alignment) << 16);
+    f.Add(item.rect);
+    f.Add(item.clip);
+    f.Add(item.color);
+    f.Add(item.fontSize, 0.0f);
+    // The name, not its address: a picture swapped for another is a change.
+    if (item.texture) f.Add(std::string_view(*item.texture));
+    for (const UiTextRun& run : item.runs) {
+        f.Add(std::string_view(run.text));
+        f.Add(run.size, run.bold ? 1.0f : 0.0f);
+        f.Add(run.color.value_or(UiColor{-1.0f, -1.0f, -1.0f, -1.0f}));
     }
     return f.Value();
 }

@@ -26,8 +26,9 @@ private:
     bool mChanged = true;
 };
 
-// Equal for two lists that draw the same thing.
+// Equal for two lists, or two items, that draw the same thing.
 std::uint64_t UiDrawListFingerprint(const UiDrawList& list);
+std::uint64_t UiDrawItemFingerprint(const UiDrawItem& item);
 
 // Pixels per canvas unit where the object lies: the scale of the nearest canvas scaler at or above
 // it for the screen of the last layout pass, 1 without one. Font sizes of the UI are canvas units.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/frame/RepaintPlanner.h"
 #include "platform/gui/GuiDrawList.h"
 #include "platform/sdl/SdlLayer.h"
+#include "platform/sdl/SdlPictureDrawer.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/sdl/SdlTextures.h"
 #include "platform/sdl/SdlUiPainter.h"
@@ -20,10 +22,11 @@ struct SDL_Surface;
 namespace gsd {
 
 // Paints a frame with one SDL renderer (a window's or a software one on a surface), with its own
-// picture and text caches: the retained-mode UI over the background as a base, the immediate-mode
-// GUI over it. Between frames it keeps the base, a layer of the GUI's leading items that have
-// stayed the same, and the output, and paints again only the rectangles where the GUI changed
-// (RepaintPlanner): a frame whose clock ticks costs the clock's few pixels.
+// picture and text caches: the retained-mode UI over the background, the immediate-mode GUI over
+// it. The output keeps its pixels between frames, and only the rectangles where an item changed
+// are painted again (RepaintPlanner): a frame whose clock ticks costs the clock's few pixels. A
+// software renderer keeps a layer of what steady leading items paint when they blend large
+// pictures, and starts each such rectangle from a copy of it.
 class SdlGuiRenderer {
 public:
     // `outputFormat`: the pixel format the renderer paints (SDL_PIXELFORMAT_*; 0: its window's);
@@ -32,51 +35,47 @@ public:
                    std::uint32_t outputFormat = 0, SDL_Surface* outputSurface = nullptr);
 
     // Brings the output to both lists over `background` and answers the rectangles of it that were
-    // painted (all of it after a change of the base); the caller presents them. Valid until the
-    // next call.
+    // painted; the caller presents them. Valid until the next call.
     std::span<const PixelRect> Render(const UiDrawList& ui, const GuiDrawList& gui, const UiColor& background);
 
     // For the scene's GUI, so layouts measure with the fonts that draw them.
     SdlText& Text() { return mText; }
-    // After the renderer lost its target textures' pixels (or the output its own).
-    void ForgetLayers() { mPlanner.Forget(); }
+    // After the output lost its pixels: the next frame is painted whole.
+    void ForgetPainted() { mPlanner.Forget(); }
 
 private:
-    // What each GUI item paints, as the planner compares it.
-    void Survey(const GuiDrawList& gui);
+    // What each item paints, the UI's then the GUI's, as the planner compares them.
+    void Survey(const UiDrawList& ui, const GuiDrawList& gui);
     PaintedItem Survey(const GuiDrawList& gui, std::size_t index);
-    PixelRect CopyBounds(const UiRect& rect) const;
-    PixelRect FillBounds(const UiRect& rect) const;
-    // The base, then the layer and the output, each cut to its rectangles unless painted whole.
-    void PaintBase(const UiDrawList& ui, const UiColor& background);
-    void PaintOver(SDL_Texture* target, SDL_Texture* under, const GuiDrawList& gui, std::size_t first,
-                   std::size_t last, std::span<const PixelRect> rects);
-    void PaintItems(const GuiDrawList& gui, std::size_t first, std::size_t last, const PixelRect& within);
-    // Without target textures: everything, straight on the output.
-    void PaintDirectly(const UiDrawList& ui, const GuiDrawList& gui, const UiColor& background);
+    // The rectangle painted again: from the layer, or the background, and the items over it.
+    void PaintArea(const UiDrawList& ui, const GuiDrawList& gui, const UiColor& background, const PixelRect& area,
+                   const RepaintPlanner::Plan& plan);
+    void PaintBackground(const UiColor& background, const PixelRect& area);
+    // The items of [first, last) that meet the rectangle, cut to it.
+    void PaintItems(const UiDrawList& ui, const GuiDrawList& gui, std::size_t first, std::size_t last,
+                    const PixelRect& area);
+    // Between the output and the layer, a rectangle's pixels as they are.
+    void CopyPixels(SDL_Surface& from, SDL_Surface& to, const PixelRect& area);
     void Paint(const GuiDrawList& list, const GuiDrawItem& item);
     void DrawPicture(const Texture* texture, const UiRect& rect, const UiColor& modulation);
-    // A small stretched, blended picture (a spark) straight into the output's pixels, as SDL would
-    // blend it; false where SDL must.
-    bool BlendDirectly(const SdlTextures::Picture& picture, const UiRect& rect, const UiColor& modulation);
 
     SDL_Renderer* mRenderer;
-    bool mSoftware;  // SDL's own rasteriser: the output keeps its pixels, stretched pictures cut unevenly
+    bool mSoftware;  // SDL's own rasteriser: the output keeps its pixels
     SdlTextures mTextures;
     SdlText mText;
+    SdlPictureDrawer mPictures;
     SdlUiPainter mUi;
-    SdlLayer mBase;
-    SdlLayer mLayer;
-    SdlLayer mOutput;  // where the output does not keep its pixels between frames
+    SdlLayer mOutput;  // on a GPU, whose output does not keep its pixels between frames
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> mLayer;  // the software renderer's layer
+    SDL_Surface* mOutputPixels = nullptr;  // the software renderer's, this frame
     RepaintPlanner mPlanner;
-    std::vector<PaintedItem> mItems;
+    std::vector<PaintedItem> mItems;  // the UI's, then the GUI's
+    std::size_t mUiItems = 0;
     std::vector<PixelRect> mPainted;
     PixelRect mScreen;
-    std::optional<std::uint64_t> mBaseKey;  // the UI list and the background the base holds
+    std::optional<UiColor> mBackground;  // the one painted last
     bool mPaintedBefore = false;
-    SDL_Surface* mOwnOutput;                // given, or null: the window's surface
-    SDL_Surface* mOutputPixels = nullptr;   // a software renderer's output this frame
-    const PixelRect* mDirectArea = nullptr;  // while painting on the output: the rectangle cut to
+    SDL_Surface* mOwnOutput;  // given, or null: the window's surface
 };
 
 }  // namespace gsd

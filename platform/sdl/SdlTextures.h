@@ -23,7 +23,8 @@ public:
         bool opaque = false;
         int width = 0;
         int height = 0;
-        // A small picture's own pixels (ARGB8888), for blending it without the renderer; else null.
+        // With a software renderer, the texture's own pixels (ARGB8888), for drawing it without
+        // the renderer; else null.
         SDL_Surface* pixels = nullptr;
     };
 
@@ -37,8 +38,11 @@ public:
 
 private:
     Picture Load(const std::string& path);
+    // A software renderer's texture holding the picture, readable in place.
+    SDL_Texture* PixelTexture(SDL_Surface* decoded, Picture& picture);
 
     SDL_Renderer* mRenderer;
+    bool mSoftware;
     std::filesystem::path mRoot;
     std::unordered_map<std::string, Picture> mLoaded;
 };

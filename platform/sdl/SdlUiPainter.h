@@ -1,8 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <vector>
 
+#include "platform/frame/PixelRect.h"
+#include "platform/frame/RepaintPlanner.h"
 #include "platform/gui/TextLayout.h"
 #include "platform/ui/UiDrawList.h"
 
@@ -10,6 +11,7 @@ struct SDL_Renderer;
 
 namespace gsd {
 
+class SdlPictureDrawer;
 class SdlText;
 class SdlTextures;
 
@@ -19,23 +21,28 @@ class SdlTextures;
 // times the canvas scale; each item cut to its clip rectangle.
 class SdlUiPainter {
 public:
-    SdlUiPainter(SDL_Renderer* renderer, SdlTextures& textures, SdlText& text)
-        : mRenderer(renderer), mTextures(textures), mText(text) {}
+    SdlUiPainter(SDL_Renderer* renderer, SdlTextures& textures, SdlText& text, SdlPictureDrawer& pictures)
+        : mRenderer(renderer), mTextures(textures), mText(text), mPictures(pictures) {}
 
-    // Leaves clipping off when it returns.
-    void Paint(const UiDrawList& list);
+    // What each item paints, as the repaint compares it, appended to `items`.
+    void Survey(const UiDrawList& list, std::vector<PaintedItem>& items);
+    // The item cut to `area` as well as to its own clip.
+    void Paint(const UiDrawItem& item, const PixelRect& area);
 
 private:
-    // False when the clip covers no whole pixel: the item shows nothing.
-    bool ClipTo(const UiRect& clip);
+    // The whole pixels an item's clip covers (as SDL is given them).
+    static PixelRect ClipOf(const UiDrawItem& item);
+    // Where an image item draws its picture, fitted in proportion when asked.
+    UiRect PictureRect(const UiDrawItem& item, int width, int height) const;
+    const std::vector<GuiTextRun>& Layout(const UiDrawItem& item);
     void PaintImage(const UiDrawItem& item);
     void PaintText(const UiDrawItem& item);
 
     SDL_Renderer* mRenderer;
     SdlTextures& mTextures;
     SdlText& mText;
+    SdlPictureDrawer& mPictures;
     std::vector<GuiTextRun> mRuns;  // reused from item to item
-    std::optional<UiRect> mClip;    // the one set on the renderer
 };
 
 }  // namespace gsd

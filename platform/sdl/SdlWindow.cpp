@@ -257,7 +257,7 @@ void SdlWindow::Handle(const SDL_Event& event) {
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
-            mPainter->ForgetLayers();
+            mPainter->ForgetPainted();
             mNeedsPaint = true;
             break;
         case SDL_TEXTINPUT:

@@ -105,7 +105,7 @@ TEST(RepaintScreenshotTest, APaintOfWhatChangedEqualsAWholePaintInBothOrientatio
         const std::string name = std::to_string(width) + "x" + std::to_string(height);
         GameController& controller = game.Controller();
         controller.DeployRandomShipsPosition();
-        PaintedFrames(game, 2 * RepaintPlanner::kSteadyFrames);
+        PaintedFrames(game, 16);
         Input& input = game.GetScene().GetInput();
         for (const Key key : {Key::Digit1, Key::Down, Key::Right, Key::R}) {  // a stretched ship over the squares
             input.KeyEvent(key, true);
@@ -116,11 +116,11 @@ TEST(RepaintScreenshotTest, APaintOfWhatChangedEqualsAWholePaintInBothOrientatio
         }
         controller.DeployRandomShipsPosition();
         controller.StartGame();
-        PaintedFrames(game, 2 * RepaintPlanner::kSteadyFrames);
+        PaintedFrames(game, 16);
 
         PaintedFrames(game, 1, 1.0f);  // the clock's label alone changes
         EXPECT_EQ(AgainstAWholePaint(game, name + "-clock"), "");
-        ASSERT_TRUE(controller.OnOpponentSquarePressed(4, 4));  // a square of the grid under the layer's top
+        ASSERT_TRUE(controller.OnOpponentSquarePressed(4, 4));
         PaintedFrames(game, 60);
         EXPECT_EQ(AgainstAWholePaint(game, name + "-shot"), "");
 
@@ -139,6 +139,16 @@ TEST(RepaintScreenshotTest, APaintOfWhatChangedEqualsAWholePaintInBothOrientatio
         PaintedFrames(game, 2);
         ASSERT_TRUE(game.GetScene().GetGui().DrawList().FindButton("Back to menu")->hover);
         EXPECT_EQ(AgainstAWholePaint(game, name + "-hover"), "");
+
+        // Back on the menu, a retained screen: a button's picture changes, then a panel opens over it.
+        game.GetScene().GetInput().Injector().Press(button);
+        PaintedFrames(game, 60);
+        ASSERT_TRUE(game.GetScene().GetUiInput().Click("MainMenuPanel/Top/SoundButton"));
+        PaintedFrames(game, 2);
+        EXPECT_EQ(AgainstAWholePaint(game, name + "-menu-sound"), "");
+        ASSERT_TRUE(game.GetScene().GetUiInput().Click("MainMenuPanel/Menu/Settings"));
+        PaintedFrames(game, 60);
+        EXPECT_EQ(AgainstAWholePaint(game, name + "-settings"), "");
     }
 }
 
