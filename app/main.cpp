@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -98,6 +100,9 @@ int RunAutomation(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Pictures are decoded into buffers of megabytes and freed at once: fixing the threshold keeps
+    // each one mapped on its own and given back when freed, rather than held on in the heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     const CommandLine line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!line.error.empty()) {
         std::fprintf(stderr, "gridstrikeduels: %s\n%s", line.error.c_str(), CommandLine::Usage());

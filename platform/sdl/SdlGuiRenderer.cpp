@@ -53,6 +53,16 @@ std::span<const PixelRect> SdlGuiRenderer::Render(const UiDrawList& ui, const Gu
 }
 
 void SdlGuiRenderer::Survey(const UiDrawList& ui, const GuiDrawList& gui) {
+    mPictureNames.clear();
+    for (const UiDrawItem& item : ui.Items())
+        if (item.type == UiDrawItem::Type::Image && item.texture && item.color.a > 0.0f)
+            mPictureNames.push_back(item.texture);
+    for (const GuiDrawItem& item : gui.Items()) {
+        if (item.Modulation().a <= 0.0f) continue;
+        for (const Texture* texture : {item.background, item.image})
+            if (texture) mPictureNames.push_back(&texture->name);
+    }
+    mTextures.Prepare(mPictureNames);
     mItems.clear();
     mUi.Survey(ui, mItems);
     mUiItems = mItems.size();

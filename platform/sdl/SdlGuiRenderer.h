@@ -69,7 +69,8 @@ private:
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> mLayer;  // the software renderer's layer
     SDL_Surface* mOutputPixels = nullptr;  // the software renderer's, this frame
     RepaintPlanner mPlanner;
-    std::vector<PaintedItem> mItems;  // the UI's, then the GUI's
+    std::vector<const std::string*> mPictureNames;  // of this paint
+    std::vector<PaintedItem> mItems;                // the UI's, then the GUI's
     std::size_t mUiItems = 0;
     std::vector<PixelRect> mPainted;
     PixelRect mScreen;

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "platform/engine/Debug.h"
 #include "platform/sdl/AssetPath.h"
 #include "platform/sdl/SdlPaint.h"
@@ -31,7 +35,9 @@ bool EveryPixelOpaque(SDL_Surface* surface) {
 }  // namespace
 
 SdlTextures::SdlTextures(SDL_Renderer* renderer, std::filesystem::path assetRoot)
-    : mRenderer(renderer), mSoftware(SdlRasterisesItself(renderer)), mRoot(std::move(assetRoot)) {}
+    : mRenderer(renderer), mSoftware(SdlRasterisesItself(renderer)), mRoot(std::move(assetRoot)) {
+    IMG_Init(IMG_INIT_PNG);  // before any decoding thread: its first use sets up the PNG reader
+}
 
 SdlTextures::~SdlTextures() {
     for (auto& [name, picture] : mLoaded) {
@@ -40,29 +46,93 @@ SdlTextures::~SdlTextures() {
     }
 }
 
+void SdlTextures::Prepare(std::span<const std::string* const> names) {
+    ++mPaint;
+    mMissing.clear();
+    for (const std::string* name : names) {
+        if (name->empty()) continue;
+        if (const auto it = mLoaded.find(*name); it != mLoaded.end()) {
+            it->second.lastPaint = mPaint;
+        } else if (std::find_if(mMissing.begin(), mMissing.end(), [&](const std::string* m) { return *m == *name; }) ==
+                   mMissing.end()) {
+            mMissing.push_back(name);
+        }
+    }
+    if (mMissing.empty()) return;
+    LetGoOfUndrawn();
+    // Decoding is most of a new screen's first paint: a few threads share it.
+    std::vector<Decoded> decoded(mMissing.size());
+    std::atomic<std::size_t> next{0};
+    const auto decode = [&] {
+        for (std::size_t i; (i = next++) < mMissing.size();) decoded[i] = Decode(*mMissing[i]);
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>({mMissing.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1, 3});
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(decode);
+        decode();
+    }
+    for (std::size_t i = 0; i < mMissing.size(); ++i) {
+        Picture& picture = mLoaded.emplace(*mMissing[i], Load(*mMissing[i], std::move(decoded[i]))).first->second;
+        picture.lastPaint = mPaint;
+    }
+}
+
 const SdlTextures::Picture& SdlTextures::Get(const std::string& name) {
     static const Picture kNone;
     if (name.empty()) return kNone;
     auto it = mLoaded.find(name);
-    if (it == mLoaded.end()) it = mLoaded.emplace(name, Load(ResolvePicture(mRoot, name).string())).first;
+    if (it == mLoaded.end()) it = mLoaded.emplace(name, Load(name, Decode(name))).first;
+    it->second.lastPaint = mPaint;
     return it->second;
 }
 
-SdlTextures::Picture SdlTextures::Load(const std::string& path) {
-    Picture picture;
-    SDL_Surface* surface = IMG_Load(path.c_str());
-    if (surface) {
-        picture.width = surface->w;
-        picture.height = surface->h;
-        if (mSoftware) {
-            picture.texture = PixelTexture(surface, picture);
-        } else {
-            picture.opaque = EveryPixelOpaque(surface);
-            picture.texture = SDL_CreateTextureFromSurface(mRenderer, surface);
-        }
-        SDL_FreeSurface(surface);
+void SdlTextures::LetGoOfUndrawn() {
+    std::size_t undrawn = 0;
+    for (const auto& [name, picture] : mLoaded)
+        if (picture.lastPaint != mPaint) undrawn += picture.bytes;
+    while (undrawn > kKeptBytes) {
+        auto oldest = mLoaded.end();
+        for (auto it = mLoaded.begin(); it != mLoaded.end(); ++it)
+            if (it->second.lastPaint != mPaint && it->second.bytes > 0 &&
+                (oldest == mLoaded.end() || it->second.lastPaint < oldest->second.lastPaint))
+                oldest = it;
+        undrawn -= oldest->second.bytes;
+        if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+        if (oldest->second.pixels) SDL_FreeSurface(oldest->second.pixels);
+        mLoaded.erase(oldest);
     }
-    if (!picture.texture) Debug::LogWarning("picture not loaded: " + path + ": " + IMG_GetError());
+}
+
+// Run on several threads at once: once set up, SDL_image's PNG reader keeps no state between
+// pictures (it only sets again a flag already set), and SDL keeps each thread's error apart.
+SdlTextures::Decoded SdlTextures::Decode(const std::string& name) const {
+    Decoded decoded{IMG_Load(ResolvePicture(mRoot, name).string().c_str()), {}};
+    if (!decoded.surface) decoded.error = IMG_GetError();
+    return decoded;
+}
+
+SdlTextures::Picture SdlTextures::Load(const std::string& name, Decoded decoding) {
+    Picture picture;
+    SDL_Surface* decoded = decoding.surface;
+    if (decoded) {
+        picture.width = decoded->w;
+        picture.height = decoded->h;
+        picture.bytes = static_cast<std::size_t>(decoded->w) * static_cast<std::size_t>(decoded->h) * 4;
+        if (mSoftware) {
+            picture.texture = PixelTexture(decoded, picture);
+        } else {
+            picture.opaque = EveryPixelOpaque(decoded);
+            picture.texture = SDL_CreateTextureFromSurface(mRenderer, decoded);
+        }
+        SDL_FreeSurface(decoded);
+    }
+    if (!picture.texture) {
+        const std::string why = decoded ? std::string(SDL_GetError()) : decoding.error;
+        Debug::LogWarning("picture not loaded: " + ResolvePicture(mRoot, name).string() + ": " + why);
+        picture.bytes = 0;
+    }
     return picture;
 }
 
