@@ -50,6 +50,8 @@ public:
     void Prepare(std::span<const std::string* const> names);
     // A picture of this paint (loaded now if Prepare was not told of it).
     const Picture& Get(const std::string& name);
+    // Whether the picture is loaded (or known not to load).
+    bool Holds(const std::string& name) const { return mLoaded.contains(name); }
 
 private:
     struct Decoded {
