@@ -12,6 +12,7 @@
 #include "platform/frame/UiFrameDrawing.h"
 #include "platform/gui/Gui.h"
 #include "platform/sdl/SdlGuiRenderer.h"
+#include "platform/sdl/SdlStretch.h"
 #include "platform/sdl/SdlText.h"
 #include "platform/ui/UiSceneLoader.h"
 #include "platform/ui/UiTree.h"
@@ -85,13 +86,17 @@ BENCHMARK(BM_GuiBoardPassHeadless);
 class SoftwareTarget {
 public:
     explicit SoftwareTarget(int width = 1920, int height = 1080)
-        : mSurface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)),
+        : mSurface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888)),
           mRenderer(SDL_CreateSoftwareRenderer(mSurface)) {}
     ~SoftwareTarget() {
         SDL_DestroyRenderer(mRenderer);
         SDL_FreeSurface(mSurface);
     }
     SDL_Renderer* Renderer() const { return mRenderer; }
+    // A painter of it, as a window's paints the window's own pixels.
+    SdlGuiRenderer Painter(const std::filesystem::path& assets) const {
+        return SdlGuiRenderer(mRenderer, assets, FontFiles{}, mSurface->format->format, mSurface);
+    }
 
 private:
     SDL_Surface* mSurface;
@@ -145,7 +150,7 @@ private:
 void BM_GuiBoardPaintSoftware(benchmark::State& state) {
     BoardAssets assets;
     SoftwareTarget target;
-    SdlGuiRenderer painter(target.Renderer(), assets.Root(), FontFiles{});
+    SdlGuiRenderer painter = target.Painter(assets.Root());
     Gui gui;
     gui.SetTextMeasurer(&painter.Text());
     BoardPass board;
@@ -161,7 +166,7 @@ BENCHMARK(BM_GuiBoardPaintSoftware);
 void BM_GuiBoardClockTickSoftware(benchmark::State& state) {
     BoardAssets assets;
     SoftwareTarget target;
-    SdlGuiRenderer painter(target.Renderer(), assets.Root(), FontFiles{});
+    SdlGuiRenderer painter = target.Painter(assets.Root());
     Gui gui;
     gui.SetTextMeasurer(&painter.Text());
     BoardPass board;
@@ -172,6 +177,27 @@ void BM_GuiBoardClockTickSoftware(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GuiBoardClockTickSoftware);
+
+// A screen's background (720 x 1280) stretched over a 1080 x 1920 window, tinted: replacing what
+// lies under it, or blended at 80 % as the match's sea is; argument 1: cut into 32 strips.
+void BM_StretchBackground(benchmark::State& state) {
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_FillRect(picture, nullptr, 0xFF336699u);
+    const SDL_Rect whole{0, 0, 1080, 1920};
+    const bool blend = state.range(0) == 1, strips = state.range(1) == 1;
+    const SDL_Color tint{250, 240, 230, static_cast<Uint8>(blend ? 204 : 255)};
+    const SdlStretchMix mix = blend ? SdlStretchMix::Blend : SdlStretchMix::Replace;
+    for (auto _ : state) {
+        if (!strips) SdlStretchDraw(*picture, *window, whole, whole, tint, mix);
+        for (int strip = 0; strips && strip < 32; ++strip)
+            SdlStretchDraw(*picture, *window, whole, {0, strip * 60, 1080, 60}, tint, mix);
+        benchmark::DoNotOptimize(window->pixels);
+    }
+    SDL_FreeSurface(window);
+    SDL_FreeSurface(picture);
+}
+BENCHMARK(BM_StretchBackground)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"blend", "strips"})->Unit(benchmark::kMillisecond);
 
 // A main menu as the scene files build one, 30 objects: background, title, player panel, a column
 // of seven labelled buttons, a row of four icon buttons, a sound toggle, a footer text.
@@ -257,7 +283,7 @@ void BM_UiMenuPaintSoftware(benchmark::State& state) {
     UiFrameDrawing drawing;
     drawing.Collect(tree, 1080, 1920);
     SoftwareTarget target(1080, 1920);
-    SdlGuiRenderer painter(target.Renderer(), GSD_ASSET_DIR, FontFiles{});
+    SdlGuiRenderer painter = target.Painter(GSD_ASSET_DIR);
     Gui gui;
     gui.BeginPass({});
     gui.EndPass();

@@ -70,7 +70,11 @@ void SdlTextures::Prepare(std::span<const std::string* const> names) {
         std::min<std::size_t>({mMissing.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1, 3});
     {
         std::vector<std::jthread> threads;
-        for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(decode);
+        for (std::size_t i = 0; i < helpers; ++i)
+            threads.emplace_back([&] {
+                decode();
+                SDL_TLSCleanup();  // SDL's error text of this thread, which it frees only for threads of its own
+            });
         decode();
     }
     for (std::size_t i = 0; i < mMissing.size(); ++i) {
