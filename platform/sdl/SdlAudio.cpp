@@ -1,7 +1,6 @@
 #include "platform/sdl/SdlAudio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/sdl/AssetPath.h"
+#include "platform/sdl/SdlMixer.h"
 
 namespace gsd {
 
@@ -22,33 +22,31 @@ bool SdlAudio::Open() {
     if (std::exchange(mTried, true)) return mOpen;
     // Left running until the process ends: quitting it joins the ALSA driver's device watcher, which
     // sleeps in 100 ms steps and so holds a quit back; closing the device below is all a quit needs.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    mMixer = SdlMixer::Load();
+    if (!mMixer || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+        mMixer->openAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         Debug::LogWarning(std::string("no sound: ") + SDL_GetError());
         return false;
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Debug::LogWarning(std::string("no sound: ") + Mix_GetError());
-        return false;
-    }
     mOpen = true;
-    Mix_AllocateChannels(kChannels);
+    mMixer->allocateChannels(kChannels);
     return true;
 }
 
 SdlAudio::~SdlAudio() {
     if (!mOpen) return;
-    Mix_HaltChannel(-1);
+    mMixer->haltChannel(-1);
     for (auto& [name, chunk] : mClips)
-        if (chunk) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
+        if (chunk) mMixer->freeChunk(chunk);
+    mMixer->closeAudio();
 }
 
 Mix_Chunk* SdlAudio::Load(const std::string& name) {
     const auto it = mClips.find(name);
     if (it != mClips.end()) return it->second;
     const std::string path = ResolveSound(mRoot, name).string();
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) Debug::LogWarning("sound not loaded: " + path + ": " + Mix_GetError());
+    Mix_Chunk* chunk = mMixer->loadWav(SDL_RWFromFile(path.c_str(), "rb"), 1);
+    if (!chunk) Debug::LogWarning("sound not loaded: " + path + ": " + SDL_GetError());
     mClips.emplace(name, chunk);
     return chunk;
 }
@@ -57,8 +55,9 @@ void SdlAudio::PlayOneShot(const AudioClip& clip, float volume) {
     if (!Open()) return;
     Mix_Chunk* chunk = Load(clip.name);
     if (!chunk) return;
-    const int channel = Mix_PlayChannel(-1, chunk, 0);
-    if (channel >= 0) Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    const int channel = mMixer->playChannel(-1, chunk, 0, -1);
+    if (channel >= 0)
+        mMixer->volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 }  // namespace gsd

@@ -10,8 +10,10 @@ struct Mix_Chunk;
 
 namespace gsd {
 
+struct SdlMixer;
+
 // One-shot clips through SDL_mixer, loaded from the asset folder on first use and kept. The sound
-// device opens with the first clip, not at start, where nothing plays yet. Without a device it
+// device, and SDL_mixer itself, open with the first clip, not at start, where nothing plays yet. Without a device it
 // says so in one log line and stays silent; a clip that cannot be loaded is logged once and skipped.
 class SdlAudio : public AudioOutput {
 public:
@@ -29,6 +31,7 @@ private:
     Mix_Chunk* Load(const std::string& name);
 
     std::filesystem::path mRoot;
+    const SdlMixer* mMixer = nullptr;
     bool mTried = false;
     bool mOpen = false;
     std::unordered_map<std::string, Mix_Chunk*> mClips;  // null: failed
