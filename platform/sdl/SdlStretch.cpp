@@ -39,6 +39,17 @@ Span SpanOf(const SDL_Surface& picture, const SDL_Rect& rect, const SDL_Rect& cl
     return span;
 }
 
+// Calls `drawRow(from, to)` for each row of the span: the picture's row it samples, the target's row.
+template <typename DrawRow>
+void EachRow(const SDL_Surface& picture, SDL_Surface& target, const Span& span, DrawRow drawRow) {
+    const auto* const source = static_cast<const Uint8*>(picture.pixels);
+    auto* const destination = static_cast<Uint8*>(target.pixels);
+    Uint32 y16 = span.startY;
+    for (int row = span.firstRow; row < span.lastRow; ++row, y16 += span.stepY)
+        drawRow(reinterpret_cast<const Uint32*>(source + static_cast<std::ptrdiff_t>(y16 >> 16) * picture.pitch),
+                reinterpret_cast<Uint32*>(destination + static_cast<std::ptrdiff_t>(row) * target.pitch));
+}
+
 // One output layout, two pixels at a time in 16-bit lanes. R, G, B, A: the byte each channel takes
 // in an output pixel (A: the unused byte when the output has no alpha, left 0 as SDL leaves it).
 // The picture's lanes (ARGB8888: blue, green, red, alpha) are put in the output's order.
@@ -62,8 +73,6 @@ void Draw(const SDL_Surface& picture, SDL_Surface& target, const Span& span, SDL
     alphaLane[A] = alphaLane[A + 4] = 0xFFFF;
     const __m128i alphaMask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alphaLane));
     const __m128i full = _mm_set1_epi16(255);
-    const auto* const source = static_cast<const Uint8*>(picture.pixels);
-    auto* const destination = static_cast<Uint8*>(target.pixels);
     const auto drawPair = [&](Uint32 first, Uint32 second, const Uint32* at) {
         const __m128i texels = lanes(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(
                                                            std::uint64_t{second} << 32 | first)),
@@ -80,11 +89,7 @@ void Draw(const SDL_Surface& picture, SDL_Surface& target, const Span& span, SDL
         if constexpr (!kWithAlpha) drawn = _mm_andnot_si128(alphaMask, drawn);
         return _mm_packus_epi16(drawn, zero);
     };
-    Uint32 y16 = span.startY;
-    for (int row = span.firstRow; row < span.lastRow; ++row, y16 += span.stepY) {
-        const auto* from =
-            reinterpret_cast<const Uint32*>(source + static_cast<std::ptrdiff_t>(y16 >> 16) * picture.pitch);
-        auto* to = reinterpret_cast<Uint32*>(destination + static_cast<std::ptrdiff_t>(row) * target.pitch);
+    EachRow(picture, target, span, [&](const Uint32* from, Uint32* to) {
         Uint32 x16 = span.startX;
         int column = span.firstColumn;
         for (; column + 1 < span.lastColumn; column += 2, x16 += 2 * span.stepX) {
@@ -97,23 +102,17 @@ void Draw(const SDL_Surface& picture, SDL_Surface& target, const Span& span, SDL
             const Uint32 pair[2] = {to[column], 0};
             to[column] = static_cast<Uint32>(_mm_cvtsi128_si32(drawPair(from[x16 >> 16], 0, pair)));
         }
-    }
+    });
 }
 
 // An untinted replacing copy to an output with the picture's byte order: the pixels as they are,
 // the unused byte cleared.
 void Copy(const SDL_Surface& picture, SDL_Surface& target, const Span& span, Uint32 keep) {
-    const auto* const source = static_cast<const Uint8*>(picture.pixels);
-    auto* const destination = static_cast<Uint8*>(target.pixels);
-    Uint32 y16 = span.startY;
-    for (int row = span.firstRow; row < span.lastRow; ++row, y16 += span.stepY) {
-        const auto* from =
-            reinterpret_cast<const Uint32*>(source + static_cast<std::ptrdiff_t>(y16 >> 16) * picture.pitch);
-        auto* to = reinterpret_cast<Uint32*>(destination + static_cast<std::ptrdiff_t>(row) * target.pitch);
+    EachRow(picture, target, span, [&](const Uint32* from, Uint32* to) {
         Uint32 x16 = span.startX;
         for (int column = span.firstColumn; column < span.lastColumn; ++column, x16 += span.stepX)
             to[column] = from[x16 >> 16] & keep;
-    }
+    });
 }
 
 template <SdlStretchMix kMix>
