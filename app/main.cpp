@@ -12,6 +12,7 @@
 #include "app/GameScene.h"
 #include "app/MultiplayerSoak.h"
 #include "app/Simulation.h"
+#include "platform/http/WebClient.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlOffscreen.h"
 #include "platform/sdl/SdlSystem.h"
@@ -27,6 +28,8 @@ std::uint64_t FreshSeed() {
 }
 
 gsd::GameScene::Options SceneOptions(const CommandLine& line, bool onDesktop) {
+    // The scene's connection test needs it: loading it while SDL starts keeps it off the frame thread.
+    gsd::WebClient::LoadLibraryInBackground();
     gsd::GameScene::Options options;
     options.width = line.width;
     options.height = line.height;

@@ -1,7 +1,5 @@
 #include "platform/http/WebClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +15,8 @@
 namespace gsd {
 
 namespace {
+
+using curl_support::Curl;
 
 constexpr int IDLE_WAIT_MS = 60'000;  // new work and shutdown wake the worker earlier
 constexpr int BUSY_WAIT_MS = 100;     // how soon a withdrawn transfer lets go of its connection
@@ -47,14 +47,14 @@ long TimeLimitMs(double seconds) {
 // The address itself stays out of the text: it may carry credentials.
 std::optional<std::string> UrlProblem(const std::string& url) {
     if (url.find('\0') != std::string::npos) return "malformed URL: it contains a NUL character";
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(Curl().url(), Curl().url_cleanup);
     if (!parsed) throw std::bad_alloc();
-    if (const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
+    if (const CURLUcode code = Curl().url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME);
         code != CURLUE_OK)
-        return std::string("malformed URL: ") + curl_url_strerror(code);
+        return std::string("malformed URL: ") + Curl().url_strerror(code);
     char* rawScheme = nullptr;
-    curl_url_get(parsed.get(), CURLUPART_SCHEME, &rawScheme, 0);
-    const std::unique_ptr<char, decltype(&curl_free)> scheme(rawScheme, &curl_free);
+    Curl().url_get(parsed.get(), CURLUPART_SCHEME, &rawScheme, 0);
+    const std::unique_ptr<char, decltype(&curl_free)> scheme(rawScheme, Curl().free);
     const std::string_view name = scheme ? scheme.get() : "";
     if (name != "http" && name != "https")
         return "unsupported URL scheme '" + std::string(name) + "': only http and https are allowed";
@@ -94,8 +94,8 @@ private:
         char errorText[CURL_ERROR_SIZE] = {};
 
         ~Transfer() {
-            if (easy) curl_easy_cleanup(easy);
-            curl_slist_free_all(headers);
+            if (easy) Curl().easy_cleanup(easy);
+            Curl().slist_free_all(headers);
         }
     };
 
@@ -120,8 +120,7 @@ private:
 
 WebClient::Worker::Worker(Options options)
     : mOptions(std::move(options)), mTimeLimitMs(TimeLimitMs(mOptions.timeLimitSeconds)) {
-    curl_support::EnsureInitialised();
-    mMulti = curl_multi_init();
+    mMulti = Curl().multi_init();
     if (!mMulti) throw std::runtime_error("libcurl could not create a transfer set");
     mThread = std::thread([this] { Run(); });
 }
@@ -131,9 +130,9 @@ WebClient::Worker::~Worker() {
         std::lock_guard lock(mMutex);
         mStopping = true;
     }
-    curl_multi_wakeup(mMulti);
+    Curl().multi_wakeup(mMulti);
     mThread.join();
-    curl_multi_cleanup(mMulti);
+    Curl().multi_cleanup(mMulti);
 }
 
 void WebClient::Worker::Submit(Job job) {
@@ -141,7 +140,7 @@ void WebClient::Worker::Submit(Job job) {
         std::lock_guard lock(mMutex);
         mIncoming.push_back(std::move(job));
     }
-    curl_multi_wakeup(mMulti);
+    Curl().multi_wakeup(mMulti);
 }
 
 void WebClient::Worker::Run() {
@@ -155,12 +154,12 @@ void WebClient::Worker::Run() {
         for (Job& job : jobs) Start(std::move(job));
         DropWithdrawn();
         int running = 0;
-        curl_multi_perform(mMulti, &running);
+        Curl().multi_perform(mMulti, &running);
         CollectFinished();
-        curl_multi_poll(mMulti, nullptr, 0, mActive.empty() ? IDLE_WAIT_MS : BUSY_WAIT_MS, nullptr);
+        Curl().multi_poll(mMulti, nullptr, 0, mActive.empty() ? IDLE_WAIT_MS : BUSY_WAIT_MS, nullptr);
     }
     // Shutting down: transfers in flight are abandoned; the client withdraws their requests.
-    for (const auto& transfer : mActive) curl_multi_remove_handle(mMulti, transfer->easy);
+    for (const auto& transfer : mActive) Curl().multi_remove_handle(mMulti, transfer->easy);
     mActive.clear();
 }
 
@@ -168,38 +167,38 @@ void WebClient::Worker::Start(Job job) {
     auto transfer = std::make_unique<Transfer>();
     transfer->job = std::move(job);
     transfer->maxBodyBytes = mOptions.maxBodyBytes;
-    transfer->easy = curl_easy_init();
+    transfer->easy = Curl().easy_init();
     CURL* easy = transfer->easy;
     if (!easy) {
         transfer->job.state->Deliver(Failure(WebFailure::Network, "libcurl could not start the request"));
         return;
     }
-    curl_easy_setopt(easy, CURLOPT_URL, transfer->job.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, mTimeLimitMs);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, mOptions.userAgent.c_str());
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::Write);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    Curl().easy_setopt(easy, CURLOPT_URL, transfer->job.url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
+    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, mTimeLimitMs);
+    Curl().easy_setopt(easy, CURLOPT_USERAGENT, mOptions.userAgent.c_str());
+    Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::Write);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     if (transfer->job.isPost) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->job.postBody.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->job.postBody.data());
+        Curl().easy_setopt(easy, CURLOPT_POST, 1L);
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->job.postBody.size()));
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->job.postBody.data());
         if (!transfer->job.contentType.empty()) {
-            transfer->headers = curl_slist_append(nullptr, ("Content-Type: " + transfer->job.contentType).c_str());
+            transfer->headers = Curl().slist_append(nullptr, ("Content-Type: " + transfer->job.contentType).c_str());
             if (!transfer->headers) {
                 transfer->job.state->Deliver(Failure(WebFailure::Network, "libcurl could not set the content type"));
                 return;
             }
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+            Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
         }
     }
-    if (curl_multi_add_handle(mMulti, easy) != CURLM_OK) {
+    if (Curl().multi_add_handle(mMulti, easy) != CURLM_OK) {
         transfer->job.state->Deliver(Failure(WebFailure::Network, "libcurl could not queue the request"));
         return;
     }
@@ -209,14 +208,14 @@ void WebClient::Worker::Start(Job job) {
 void WebClient::Worker::DropWithdrawn() {
     std::erase_if(mActive, [this](const std::unique_ptr<Transfer>& transfer) {
         if (!transfer->job.state->Withdrawn()) return false;
-        curl_multi_remove_handle(mMulti, transfer->easy);
+        Curl().multi_remove_handle(mMulti, transfer->easy);
         return true;
     });
 }
 
 void WebClient::Worker::CollectFinished() {
     int waiting = 0;
-    while (CURLMsg* message = curl_multi_info_read(mMulti, &waiting)) {
+    while (CURLMsg* message = Curl().multi_info_read(mMulti, &waiting)) {
         if (message->msg != CURLMSG_DONE) continue;
         CURL* easy = message->easy_handle;
         const CURLcode code = message->data.result;
@@ -225,7 +224,7 @@ void WebClient::Worker::CollectFinished() {
         if (it == mActive.end()) continue;
         WebResult result = ResultOf(**it, code);
         const auto state = (*it)->job.state;
-        curl_multi_remove_handle(mMulti, easy);
+        Curl().multi_remove_handle(mMulti, easy);
         mActive.erase(it);
         state->Deliver(std::move(result));
     }
@@ -233,7 +232,7 @@ void WebClient::Worker::CollectFinished() {
 
 WebResult WebClient::Worker::ResultOf(Transfer& transfer, CURLcode code) const {
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     WebResult result;
     result.status = static_cast<int>(status);
     if (code == CURLE_OK) {
@@ -253,7 +252,7 @@ WebResult WebClient::Worker::ResultOf(Transfer& transfer, CURLcode code) const {
         result.error = "no complete answer within the time limit of " + SecondsText(mOptions.timeLimitSeconds) + " s";
     } else {
         result.failure = WebFailure::Network;
-        result.error = transfer.errorText[0] != '\0' ? transfer.errorText : curl_easy_strerror(code);
+        result.error = transfer.errorText[0] != '\0' ? transfer.errorText : Curl().easy_strerror(code);
     }
     return result;
 }
@@ -289,6 +288,8 @@ WebRequest WebClient::PostForm(const std::string& url, const WebForm& form, Main
 WebRequest WebClient::PostJson(const std::string& url, std::string json, MainThreadQueue& queue, WebCompletion onDone) {
     return Issue(url, std::move(json), true, "application/json", queue, std::move(onDone));
 }
+
+void WebClient::LoadLibraryInBackground() { curl_support::LoadInBackground(); }
 
 WebRequest WebClient::Issue(const std::string& url, std::string postBody, bool isPost, std::string contentType,
                             MainThreadQueue& queue, WebCompletion onDone) {

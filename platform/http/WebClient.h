@@ -26,6 +26,10 @@ public:
         std::string userAgent = "GridStrikeDuels";
     };
 
+    // Starts loading the HTTP library on a thread of its own, so that the first client finds it
+    // loaded rather than loading it on the frame thread.
+    static void LoadLibraryInBackground();
+
     explicit WebClient(Options options);
     ~WebClient();
     WebClient(const WebClient&) = delete;
