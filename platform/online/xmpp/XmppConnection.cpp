@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/online/xmpp/XmppLibrary.h"
+
 namespace gsd::xmpp {
 
 namespace {
@@ -28,11 +30,6 @@ constexpr int READS_AFTER_INPUT = 4;
 // The connection whose thread is running; libstrophe's certificate callback carries no context.
 thread_local XmppConnection* tRunning = nullptr;
 
-void InitializeLibraryOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { xmpp_initialize(); });
-}
-
 std::string ErrorCondition(StanzaView stanza) {
     for (const StanzaView condition : stanza.Child("error").Children()) {
         if (condition.Namespace() == XMPP_NS_STANZAS_IETF && condition.Name() != "text") return condition.Name();
@@ -43,9 +40,8 @@ std::string ErrorCondition(StanzaView stanza) {
 }  // namespace
 
 XmppConnection::XmppConnection(Report report, XmppTiming timing) : mReport(std::move(report)), mTiming(timing) {
-    InitializeLibraryOnce();
     mLog = xmpp_log_t{&XmppConnection::OnLog, this};
-    mCtx = xmpp_ctx_new(nullptr, &mLog);
+    mCtx = Strophe().ctx_new(nullptr, &mLog);
     mThread = std::thread([this] { Run(); });
 }
 
@@ -77,9 +73,9 @@ void XmppConnection::Run() {
     while (!mStopping) {
         pollfd fds[2] = {{mWake.Fd(), POLLIN, 0}, {-1, 0, 0}};
         nfds_t count = 1;
-        if (mConn && mSocket >= 0 && !xmpp_conn_is_disconnected(mConn)) {
+        if (mConn && mSocket >= 0 && !Strophe().conn_is_disconnected(mConn)) {
             short events = POLLIN;
-            if (xmpp_conn_is_connecting(mConn) || xmpp_conn_send_queue_len(mConn) > 0) events |= POLLOUT;
+            if (Strophe().conn_is_connecting(mConn) || Strophe().conn_send_queue_len(mConn) > 0) events |= POLLOUT;
             fds[1] = {mSocket, events, 0};
             count = 2;
         }
@@ -89,14 +85,14 @@ void XmppConnection::Run() {
         RunTasks();
         RunTimers();
         const bool input = count == 2 && (fds[1].revents & POLLIN);
-        for (int pass = 0; pass < (input ? READS_AFTER_INPUT : 1); ++pass) xmpp_run_once(mCtx, 0);
+        for (int pass = 0; pass < (input ? READS_AFTER_INPUT : 1); ++pass) Strophe().run_once(mCtx, 0);
     }
     // Closing: what other threads still post is dropped, and no handler runs any more.
     mPhase = Phase::Closing;
     mPendingIqs.clear();
-    if (mConn && xmpp_conn_is_connected(mConn)) {
-        xmpp_disconnect(mConn);
-        for (int pass = 0; pass < 20 && mConn && !xmpp_conn_is_disconnected(mConn); ++pass) xmpp_run_once(mCtx, 10);
+    if (mConn && Strophe().conn_is_connected(mConn)) {
+        Strophe().disconnect(mConn);
+        for (int pass = 0; pass < 20 && mConn && !Strophe().conn_is_disconnected(mConn); ++pass) Strophe().run_once(mCtx, 10);
     }
     if (mConn) mRetired.push_back(mConn);
     mConn = nullptr;
@@ -106,7 +102,7 @@ void XmppConnection::Run() {
         mTasks.clear();
     }
     mTimers.clear();
-    xmpp_ctx_free(mCtx);
+    Strophe().ctx_free(mCtx);
     mCtx = nullptr;
     tRunning = nullptr;
 }
@@ -199,11 +195,11 @@ void XmppConnection::SignOut() {
         mPhase = Phase::Idle;
         return;
     }
-    if (open && xmpp_conn_is_connected(mConn)) {
+    if (open && Strophe().conn_is_connected(mConn)) {
         Stanza unavailable = Stanza::Element(mCtx, "presence");
         unavailable.Set("type", "unavailable");
-        xmpp_send(mConn, unavailable.Get());
-        xmpp_disconnect(mConn);  // the connection is released once the server has closed its side
+        Strophe().send(mConn, unavailable.Get());
+        Strophe().disconnect(mConn);  // the connection is released once the server has closed its side
     } else {
         ReleaseConnection();
         mPhase = Phase::Idle;
@@ -211,18 +207,18 @@ void XmppConnection::SignOut() {
 }
 
 xmpp_conn_t* XmppConnection::NewConnection(bool raw) {
-    xmpp_conn_t* conn = xmpp_conn_new(mCtx);
-    xmpp_conn_set_flags(conn, raw ? 0 : XMPP_CONN_FLAG_MANDATORY_TLS);
-    if (!mServer.caFile.empty()) xmpp_conn_set_cafile(conn, mServer.caFile.c_str());
-    xmpp_conn_set_certfail_handler(conn, &XmppConnection::OnCertificateFailure);
-    xmpp_conn_set_sockopt_callback(conn, &XmppConnection::OnSocket);
+    xmpp_conn_t* conn = Strophe().conn_new(mCtx);
+    Strophe().conn_set_flags(conn, raw ? 0 : XMPP_CONN_FLAG_MANDATORY_TLS);
+    if (!mServer.caFile.empty()) Strophe().conn_set_cafile(conn, mServer.caFile.c_str());
+    Strophe().conn_set_certfail_handler(conn, &XmppConnection::OnCertificateFailure);
+    Strophe().conn_set_sockopt_callback(conn, &XmppConnection::OnSocket);
     if (raw) {
-        xmpp_conn_set_jid(conn, mServer.domain.c_str());
-        xmpp_handler_add(conn, &XmppConnection::OnRegistrationStanza, nullptr, nullptr, nullptr, this);
+        Strophe().conn_set_jid(conn, mServer.domain.c_str());
+        Strophe().handler_add(conn, &XmppConnection::OnRegistrationStanza, nullptr, nullptr, nullptr, this);
     } else {
-        xmpp_conn_set_jid(conn, (mCredentials.user + "@" + mServer.domain).c_str());
-        xmpp_conn_set_pass(conn, mCredentials.password.c_str());
-        xmpp_handler_add(conn, &XmppConnection::OnStanza, nullptr, nullptr, nullptr, this);
+        Strophe().conn_set_jid(conn, (mCredentials.user + "@" + mServer.domain).c_str());
+        Strophe().conn_set_pass(conn, mCredentials.password.c_str());
+        Strophe().handler_add(conn, &XmppConnection::OnStanza, nullptr, nullptr, nullptr, this);
     }
     return conn;
 }
@@ -238,14 +234,14 @@ void XmppConnection::ReleaseConnection() {
 void XmppConnection::ReleaseRetired() {
     std::vector<xmpp_conn_t*> retired;
     retired.swap(mRetired);
-    for (xmpp_conn_t* conn : retired) xmpp_conn_release(conn);
+    for (xmpp_conn_t* conn : retired) Strophe().conn_release(conn);
 }
 
 bool XmppConnection::Connect(bool raw) {
     const char* host = mServer.host.empty() ? nullptr : mServer.host.c_str();
     const auto port = static_cast<unsigned short>(mServer.port);
-    const int result = raw ? xmpp_connect_raw(mConn, host, port, &XmppConnection::OnRegistrationEvent, this)
-                           : xmpp_connect_client(mConn, host, port, &XmppConnection::OnClientEvent, this);
+    const int result = raw ? Strophe().connect_raw(mConn, host, port, &XmppConnection::OnRegistrationEvent, this)
+                           : Strophe().connect_client(mConn, host, port, &XmppConnection::OnClientEvent, this);
     return result == XMPP_EOK;
 }
 
@@ -281,7 +277,7 @@ void XmppConnection::OnRegistrationEvent(xmpp_conn_t* conn, xmpp_conn_event_t ev
     auto* self = static_cast<XmppConnection*>(data);
     if (conn != self->mConn || self->mPhase != Phase::Registering || self->mStopping) return;
     if (event == XMPP_CONN_RAW_CONNECT) {
-        xmpp_conn_open_stream_default(conn);
+        Strophe().conn_open_stream_default(conn);
         return;
     }
     if (event == XMPP_CONN_DISCONNECT || event == XMPP_CONN_FAIL) {
@@ -305,18 +301,18 @@ int XmppConnection::OnRegistrationStanza(xmpp_conn_t* conn, xmpp_stanza_t* stanz
 void XmppConnection::HandleRegistrationStanza(StanzaView stanza) {
     const std::string name = stanza.Name();
     if (name == "features") {
-        if (!xmpp_conn_is_secured(mConn)) {
+        if (!Strophe().conn_is_secured(mConn)) {
             if (!stanza.Child("starttls", XMPP_NS_TLS)) {
                 mReport("xmpp: the server offers no TLS; the account is not sent to it");
-                xmpp_disconnect(mConn);
+                Strophe().disconnect(mConn);
                 return;
             }
-            xmpp_send(mConn, Stanza::Element(mCtx, "starttls", XMPP_NS_TLS).Get());
+            Strophe().send(mConn, Stanza::Element(mCtx, "starttls", XMPP_NS_TLS).Get());
             return;
         }
         if (!stanza.Child("register", NS_FEATURE_REGISTER)) {
             mRegistrationError = "registration-not-supported";
-            xmpp_disconnect(mConn);
+            Strophe().disconnect(mConn);
             return;
         }
         Stanza iq = Stanza::Element(mCtx, "iq");
@@ -328,18 +324,18 @@ void XmppConnection::HandleRegistrationStanza(StanzaView stanza) {
         password.AddText(mCredentials.password);
         query.Add(user).Add(password);
         iq.Add(query);
-        xmpp_send(mConn, iq.Get());
+        Strophe().send(mConn, iq.Get());
     } else if (name == "proceed" && stanza.Namespace() == XMPP_NS_TLS) {
-        if (xmpp_conn_tls_start(mConn) == XMPP_EOK)
-            xmpp_conn_open_stream_default(mConn);
+        if (Strophe().conn_tls_start(mConn) == XMPP_EOK)
+            Strophe().conn_open_stream_default(mConn);
         else
-            xmpp_disconnect(mConn);
+            Strophe().disconnect(mConn);
     } else if (name == "failure" && stanza.Namespace() == XMPP_NS_TLS) {
-        xmpp_disconnect(mConn);
+        Strophe().disconnect(mConn);
     } else if (name == "iq" && stanza.Attribute("id") == REGISTRATION_IQ_ID) {
         mRegistered = stanza.Attribute("type") == "result";
         if (!mRegistered) mRegistrationError = ErrorCondition(stanza);
-        xmpp_disconnect(mConn);
+        Strophe().disconnect(mConn);
     }
 }
 
@@ -364,7 +360,7 @@ void XmppConnection::HandleClientEvent(xmpp_conn_event_t event) {
 }
 
 void XmppConnection::HandleConnected() {
-    const char* bound = xmpp_conn_get_bound_jid(mConn);
+    const char* bound = Strophe().conn_get_bound_jid(mConn);
     const std::string jid = bound ? bound : "";
     if (mPhase == Phase::SigningIn) {
         // libstrophe reports the session before the server has enabled stream management; what is
@@ -389,7 +385,7 @@ void XmppConnection::HandleConnected() {
     SchedulePing();
     std::deque<std::string> held;
     held.swap(mHeld);
-    for (const std::string& text : held) xmpp_send_raw(mConn, text.data(), text.size());
+    for (const std::string& text : held) Strophe().send_raw(mConn, text.data(), text.size());
 
     if (mHandlers.resumed) mHandlers.resumed();
 }
@@ -415,7 +411,7 @@ void XmppConnection::SchedulePing() {
                 return;
             }
             mReport("xmpp: the server stopped answering; the connection counts as dropped");
-            xmpp_disconnect(mConn);
+            Strophe().disconnect(mConn);
         });
     });
 }
@@ -445,9 +441,9 @@ void XmppConnection::HandleDropped() {
 
 void XmppConnection::KeepUnwritten() {
     // What libstrophe had queued but not written would be cleared by the next connect.
-    while (char* unsent = xmpp_conn_send_queue_drop_element(mConn, XMPP_QUEUE_OLDEST)) {
+    while (char* unsent = Strophe().conn_send_queue_drop_element(mConn, XMPP_QUEUE_OLDEST)) {
         mHeld.emplace_back(unsent);
-        xmpp_free(mCtx, unsent);
+        Strophe().free(mCtx, unsent);
     }
     // All but the one whose write failed: libstrophe keeps that one back and then forgets it. It
     // is the stanza handed over just before the first one kept, or the last one when none was;
@@ -502,7 +498,7 @@ void XmppConnection::Lose() {
     mHeld.clear();
     mJournal.clear();
     mBoundJid.clear();
-    if (mConn && !xmpp_conn_is_disconnected(mConn)) xmpp_disconnect(mConn);
+    if (mConn && !Strophe().conn_is_disconnected(mConn)) Strophe().disconnect(mConn);
     ReleaseConnection();
     mPhase = Phase::Idle;
     FailPendingIqs();
@@ -519,7 +515,7 @@ void XmppConnection::FailPendingIqs() {
 
 void XmppConnection::Send(const Stanza& stanza, Delivery delivery) {
     if (mPhase == Phase::Online && mConn) {
-        xmpp_send(mConn, stanza.Get());
+        Strophe().send(mConn, stanza.Get());
         mJournal.push_back({stanza.View().Serialized(), delivery});
         if (mJournal.size() > JOURNAL_LENGTH) mJournal.pop_front();
     } else if (mPhase == Phase::Resuming) {
@@ -589,7 +585,7 @@ int XmppConnection::OnSocket(xmpp_conn_t* conn, void* socket) {
     // Match texts are small and wait for each other's answers: no coalescing delay.
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return xmpp_sockopt_cb_keepalive(conn, socket);
+    return Strophe().sockopt_cb_keepalive(conn, socket);
 }
 
 }  // namespace gsd::xmpp

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/online/xmpp/XmppLibrary.h"
+
 namespace gsd::xmpp {
 
 namespace {
@@ -10,39 +12,39 @@ std::string Copy(const char* text) { return text ? std::string(text) : std::stri
 
 }  // namespace
 
-std::string StanzaView::Name() const { return mStanza ? Copy(xmpp_stanza_get_name(mStanza)) : std::string(); }
+std::string StanzaView::Name() const { return mStanza ? Copy(Strophe().stanza_get_name(mStanza)) : std::string(); }
 
-std::string StanzaView::Namespace() const { return mStanza ? Copy(xmpp_stanza_get_ns(mStanza)) : std::string(); }
+std::string StanzaView::Namespace() const { return mStanza ? Copy(Strophe().stanza_get_ns(mStanza)) : std::string(); }
 
 std::string StanzaView::Attribute(const char* name) const {
-    return mStanza ? Copy(xmpp_stanza_get_attribute(mStanza, name)) : std::string();
+    return mStanza ? Copy(Strophe().stanza_get_attribute(mStanza, name)) : std::string();
 }
 
 bool StanzaView::HasAttribute(const char* name) const {
-    return mStanza && xmpp_stanza_get_attribute(mStanza, name) != nullptr;
+    return mStanza && Strophe().stanza_get_attribute(mStanza, name) != nullptr;
 }
 
 std::string StanzaView::Text() const {
     if (!mStanza) return {};
-    char* text = xmpp_stanza_get_text(mStanza);
+    char* text = Strophe().stanza_get_text(mStanza);
     if (!text) return {};
     std::string copy(text);
-    xmpp_free(xmpp_stanza_get_context(mStanza), text);
+    Strophe().free(Strophe().stanza_get_context(mStanza), text);
     return copy;
 }
 
 StanzaView StanzaView::Child(const char* name, const char* ns) const {
     if (!mStanza) return {};
-    if (ns) return StanzaView(xmpp_stanza_get_child_by_name_and_ns(mStanza, name, ns));
-    return StanzaView(xmpp_stanza_get_child_by_name(mStanza, name));
+    if (ns) return StanzaView(Strophe().stanza_get_child_by_name_and_ns(mStanza, name, ns));
+    return StanzaView(Strophe().stanza_get_child_by_name(mStanza, name));
 }
 
 std::vector<StanzaView> StanzaView::Children(const char* name) const {
     std::vector<StanzaView> children;
     if (!mStanza) return children;
-    for (xmpp_stanza_t* child = xmpp_stanza_get_children(mStanza); child; child = xmpp_stanza_get_next(child)) {
-        if (!xmpp_stanza_is_tag(child)) continue;
-        const char* childName = xmpp_stanza_get_name(child);
+    for (xmpp_stanza_t* child = Strophe().stanza_get_children(mStanza); child; child = Strophe().stanza_get_next(child)) {
+        if (!Strophe().stanza_is_tag(child)) continue;
+        const char* childName = Strophe().stanza_get_name(child);
         if (name && (!childName || std::strcmp(childName, name) != 0)) continue;
         children.emplace_back(child);
     }
@@ -53,19 +55,19 @@ std::string StanzaView::Serialized() const {
     if (!mStanza) return {};
     char* buffer = nullptr;
     std::size_t length = 0;
-    if (xmpp_stanza_to_text(mStanza, &buffer, &length) != XMPP_EOK) return {};
+    if (Strophe().stanza_to_text(mStanza, &buffer, &length) != XMPP_EOK) return {};
     std::string text(buffer, length);
-    xmpp_free(xmpp_stanza_get_context(mStanza), buffer);
+    Strophe().free(Strophe().stanza_get_context(mStanza), buffer);
     return text;
 }
 
 Stanza::~Stanza() {
-    if (mStanza) xmpp_stanza_release(mStanza);
+    if (mStanza) Strophe().stanza_release(mStanza);
 }
 
 Stanza& Stanza::operator=(Stanza&& other) noexcept {
     if (this != &other) {
-        if (mStanza) xmpp_stanza_release(mStanza);
+        if (mStanza) Strophe().stanza_release(mStanza);
         mStanza = other.mStanza;
         other.mStanza = nullptr;
     }
@@ -73,31 +75,31 @@ Stanza& Stanza::operator=(Stanza&& other) noexcept {
 }
 
 Stanza Stanza::Element(xmpp_ctx_t* ctx, const char* name, const char* ns) {
-    Stanza stanza(xmpp_stanza_new(ctx));
-    xmpp_stanza_set_name(stanza.mStanza, name);
-    if (ns) xmpp_stanza_set_ns(stanza.mStanza, ns);
+    Stanza stanza(Strophe().stanza_new(ctx));
+    Strophe().stanza_set_name(stanza.mStanza, name);
+    if (ns) Strophe().stanza_set_ns(stanza.mStanza, ns);
     return stanza;
 }
 
 Stanza Stanza::Parse(xmpp_ctx_t* ctx, const std::string& xml) {
-    return Stanza(xmpp_stanza_new_from_string(ctx, xml.c_str()));
+    return Stanza(Strophe().stanza_new_from_string(ctx, xml.c_str()));
 }
 
-Stanza Stanza::Copy(StanzaView stanza) { return Stanza(stanza ? xmpp_stanza_copy(stanza.Get()) : nullptr); }
+Stanza Stanza::Copy(StanzaView stanza) { return Stanza(stanza ? Strophe().stanza_copy(stanza.Get()) : nullptr); }
 
 Stanza& Stanza::Set(const char* name, const std::string& value) {
-    xmpp_stanza_set_attribute(mStanza, name, value.c_str());
+    Strophe().stanza_set_attribute(mStanza, name, value.c_str());
     return *this;
 }
 
 Stanza& Stanza::Add(const Stanza& child) {
-    xmpp_stanza_add_child(mStanza, child.mStanza);
+    Strophe().stanza_add_child(mStanza, child.mStanza);
     return *this;
 }
 
 Stanza& Stanza::AddText(std::string_view text) {
-    Stanza node(xmpp_stanza_new(xmpp_stanza_get_context(mStanza)));
-    xmpp_stanza_set_text_with_size(node.mStanza, text.data(), text.size());
+    Stanza node(Strophe().stanza_new(Strophe().stanza_get_context(mStanza)));
+    Strophe().stanza_set_text_with_size(node.mStanza, text.data(), text.size());
     return Add(node);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/online/xmpp/XmppGameServiceQueries.h"
+#include "platform/online/xmpp/XmppLibrary.h"
 #include "platform/online/xmpp/XmppMatchStanzas.h"
 #include "platform/online/xmpp/XmppRoom.h"
 
@@ -11,10 +12,10 @@ namespace {
 
 class XmppStanzasTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { xmpp_initialize(); }
+    static void SetUpTestSuite() { Strophe(); }
 
-    XmppStanzasTest() : mCtx(xmpp_ctx_new(nullptr, nullptr)) {}
-    ~XmppStanzasTest() override { xmpp_ctx_free(mCtx); }
+    XmppStanzasTest() : mCtx(Strophe().ctx_new(nullptr, nullptr)) {}
+    ~XmppStanzasTest() override { Strophe().ctx_free(mCtx); }
 
     // What the receiver gets: the stanza as text, read back, with the address the server stamps.
     Stanza Received(const Stanza& sent, const std::string& from) {
