@@ -28,8 +28,6 @@ std::uint64_t FreshSeed() {
 }
 
 gsd::GameScene::Options SceneOptions(const CommandLine& line, bool onDesktop) {
-    // The scene's connection test needs it: loading it while SDL starts keeps it off the frame thread.
-    gsd::WebClient::LoadLibraryInBackground();
     gsd::GameScene::Options options;
     options.width = line.width;
     options.height = line.height;
@@ -40,6 +38,9 @@ gsd::GameScene::Options SceneOptions(const CommandLine& line, bool onDesktop) {
         options.urlOpener = std::make_unique<gsd::SdlUrlOpener>();
         options.clipboard = std::make_unique<gsd::SdlClipboard>();
     }
+    // The scene's connection test needs it: loading it while the scene is built keeps it off the
+    // frame thread (not while SDL starts, which loads libraries of its own).
+    gsd::WebClient::LoadLibraryInBackground();
     return options;
 }
 

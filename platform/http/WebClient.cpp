@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -64,7 +65,8 @@ std::optional<std::string> UrlProblem(const std::string& url) {
 }  // namespace
 
 // Owns the curl multi handle and the thread that drives it; every curl call on a transfer happens
-// on that thread.
+// on that thread. The handle is made with the first request: a client made at start does not wait
+// for libcurl to load.
 class WebClient::Worker {
 public:
     struct Job {
@@ -80,7 +82,7 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    // Frame thread.
+    // Frame thread. Throws std::runtime_error when libcurl cannot be loaded or started.
     void Submit(Job job);
 
 private:
@@ -111,6 +113,7 @@ private:
     CURLM* mMulti = nullptr;
 
     std::mutex mMutex;
+    std::condition_variable mStarted;  // the multi handle is there, or the worker stops
     std::vector<Job> mIncoming;
     bool mStopping = false;
 
@@ -120,8 +123,6 @@ private:
 
 WebClient::Worker::Worker(Options options)
     : mOptions(std::move(options)), mTimeLimitMs(TimeLimitMs(mOptions.timeLimitSeconds)) {
-    mMulti = Curl().multi_init();
-    if (!mMulti) throw std::runtime_error("libcurl could not create a transfer set");
     mThread = std::thread([this] { Run(); });
 }
 
@@ -129,21 +130,30 @@ WebClient::Worker::~Worker() {
     {
         std::lock_guard lock(mMutex);
         mStopping = true;
+        if (mMulti) Curl().multi_wakeup(mMulti);
     }
-    Curl().multi_wakeup(mMulti);
+    mStarted.notify_one();
     mThread.join();
-    Curl().multi_cleanup(mMulti);
+    if (mMulti) Curl().multi_cleanup(mMulti);
 }
 
 void WebClient::Worker::Submit(Job job) {
     {
         std::lock_guard lock(mMutex);
+        if (!mMulti && !(mMulti = Curl().multi_init()))
+            throw std::runtime_error("libcurl could not create a transfer set");
         mIncoming.push_back(std::move(job));
+        Curl().multi_wakeup(mMulti);
     }
-    Curl().multi_wakeup(mMulti);
+    mStarted.notify_one();
 }
 
 void WebClient::Worker::Run() {
+    {
+        std::unique_lock lock(mMutex);
+        mStarted.wait(lock, [this] { return mMulti || mStopping; });
+        if (!mMulti) return;
+    }
     for (;;) {
         std::vector<Job> jobs;
         {
@@ -299,10 +309,14 @@ WebRequest WebClient::Issue(const std::string& url, std::string postBody, bool i
         return !live || live->mDone;
     });
     mIssued.push_back(state);
-    if (auto problem = UrlProblem(url))
-        state->Deliver(Failure(WebFailure::BadUrl, std::move(*problem)));
-    else
-        mWorker->Submit(Worker::Job{state, url, std::move(postBody), isPost, std::move(contentType)});
+    try {
+        if (auto problem = UrlProblem(url))
+            state->Deliver(Failure(WebFailure::BadUrl, std::move(*problem)));
+        else
+            mWorker->Submit(Worker::Job{state, url, std::move(postBody), isPost, std::move(contentType)});
+    } catch (const std::runtime_error& error) {  // libcurl missing, or unable to start
+        state->Deliver(Failure(WebFailure::Network, error.what()));
+    }
     return WebRequest(std::move(state));
 }
 
