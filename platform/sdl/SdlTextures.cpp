@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 #include "platform/engine/Debug.h"
@@ -70,11 +71,15 @@ void SdlTextures::Prepare(std::span<const std::string* const> names) {
         std::min<std::size_t>({mMissing.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1, 3});
     {
         std::vector<std::jthread> threads;
-        for (std::size_t i = 0; i < helpers; ++i)
-            threads.emplace_back([&] {
-                decode();
-                SDL_TLSCleanup();  // SDL's error text of this thread, which it frees only for threads of its own
-            });
+        try {
+            for (std::size_t i = 0; i < helpers; ++i)
+                threads.emplace_back([&] {
+                    decode();
+                    SDL_TLSCleanup();  // SDL's error text of this thread, which it frees only for threads of its own
+                });
+        } catch (const std::system_error&) {
+            // No thread to spare: those started and this one share the work.
+        }
         decode();
     }
     for (std::size_t i = 0; i < mMissing.size(); ++i) {
