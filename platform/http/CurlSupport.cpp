@@ -1,11 +1,11 @@
 #include "platform/http/CurlSupport.h"
 
-#include <dlfcn.h>
-
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+
+#include "platform/system/SharedLibrary.h"
 
 namespace gsd::curl_support {
 
@@ -14,44 +14,36 @@ namespace {
 // libcurl 4's run-time name, the same for every 7.x and 8.x release.
 constexpr const char* kLibrary = "libcurl.so.4";
 
-template <typename Function>
-void Bind(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (!function) throw std::runtime_error(std::string("libcurl lacks ") + name);
-}
-
 CurlLibrary Load() {
-    // Local: its symbols stay out of the way of every other library's lookups.
-    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!library) throw std::runtime_error(std::string("libcurl cannot be loaded: ") + dlerror());
+    const SharedLibrary library(kLibrary);
     CurlLibrary curl{};
-    Bind(library, "curl_global_init", curl.global_init);
-    Bind(library, "curl_easy_init", curl.easy_init);
-    Bind(library, "curl_easy_setopt", curl.easy_setopt);
-    Bind(library, "curl_easy_getinfo", curl.easy_getinfo);
-    Bind(library, "curl_easy_cleanup", curl.easy_cleanup);
-    Bind(library, "curl_easy_strerror", curl.easy_strerror);
-    Bind(library, "curl_easy_escape", curl.easy_escape);
-    Bind(library, "curl_free", curl.free);
-    Bind(library, "curl_multi_init", curl.multi_init);
-    Bind(library, "curl_multi_add_handle", curl.multi_add_handle);
-    Bind(library, "curl_multi_remove_handle", curl.multi_remove_handle);
-    Bind(library, "curl_multi_perform", curl.multi_perform);
-    Bind(library, "curl_multi_poll", curl.multi_poll);
-    Bind(library, "curl_multi_wakeup", curl.multi_wakeup);
-    Bind(library, "curl_multi_info_read", curl.multi_info_read);
-    Bind(library, "curl_multi_cleanup", curl.multi_cleanup);
-    Bind(library, "curl_slist_append", curl.slist_append);
-    Bind(library, "curl_slist_free_all", curl.slist_free_all);
-    Bind(library, "curl_url", curl.url);
-    Bind(library, "curl_url_set", curl.url_set);
-    Bind(library, "curl_url_get", curl.url_get);
-    Bind(library, "curl_url_strerror", curl.url_strerror);
-    Bind(library, "curl_url_cleanup", curl.url_cleanup);
+    library.Bind("curl_global_init", curl.global_init);
+    library.Bind("curl_easy_init", curl.easy_init);
+    library.Bind("curl_easy_setopt", curl.easy_setopt);
+    library.Bind("curl_easy_getinfo", curl.easy_getinfo);
+    library.Bind("curl_easy_cleanup", curl.easy_cleanup);
+    library.Bind("curl_easy_strerror", curl.easy_strerror);
+    library.Bind("curl_easy_escape", curl.easy_escape);
+    library.Bind("curl_free", curl.free);
+    library.Bind("curl_multi_init", curl.multi_init);
+    library.Bind("curl_multi_add_handle", curl.multi_add_handle);
+    library.Bind("curl_multi_remove_handle", curl.multi_remove_handle);
+    library.Bind("curl_multi_perform", curl.multi_perform);
+    library.Bind("curl_multi_poll", curl.multi_poll);
+    library.Bind("curl_multi_wakeup", curl.multi_wakeup);
+    library.Bind("curl_multi_info_read", curl.multi_info_read);
+    library.Bind("curl_multi_cleanup", curl.multi_cleanup);
+    library.Bind("curl_slist_append", curl.slist_append);
+    library.Bind("curl_slist_free_all", curl.slist_free_all);
+    library.Bind("curl_url", curl.url);
+    library.Bind("curl_url_set", curl.url_set);
+    library.Bind("curl_url_get", curl.url_get);
+    library.Bind("curl_url_strerror", curl.url_strerror);
+    library.Bind("curl_url_cleanup", curl.url_cleanup);
     // The global state lives until the process ends: other threads may still be using it at exit.
     if (const CURLcode result = curl.global_init(CURL_GLOBAL_DEFAULT); result != CURLE_OK)
         throw std::runtime_error(std::string("libcurl failed to start: ") + curl.easy_strerror(result));
-    return curl;  // the library stays loaded until the process ends
+    return curl;
 }
 
 }  // namespace

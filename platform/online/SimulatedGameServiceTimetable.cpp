@@ -5,16 +5,16 @@
 
 namespace gsd::detail {
 
-SimulatedGameServiceTimetable::SimulatedGameServiceTimetable(bool steppedClock) : mSteppedClock(steppedClock) {}
+SimulatedGameServiceTimetable::SimulatedGameServiceTimetable(bool steppedClock) : mClock(steppedClock) {}
 
 bool SimulatedGameServiceTimetable::Later(const Task& a, const Task& b) {
     return a.time != b.time ? a.time > b.time : a.order > b.order;
 }
 
 SimulatedGameServiceTimetable::Clock::time_point SimulatedGameServiceTimetable::Now() const {
-    if (!mSteppedClock) return Clock::now();
+    if (!mClock.Stepped()) return Clock::now();
     std::lock_guard lock(mMutex);
-    return mSteppedNow;
+    return mClock.NowLocked();
 }
 
 void SimulatedGameServiceTimetable::ScheduleAt(Clock::time_point time, std::uint64_t owner,
@@ -30,7 +30,7 @@ void SimulatedGameServiceTimetable::Run() {
     std::unique_lock lock(mMutex);
     mDeliveryThread = std::this_thread::get_id();
     while (!mShutDown) {
-        if (!TaskDueLocked(lock)) continue;
+        if (!mClock.DueLocked(lock, mWake, mTasks.empty() ? std::nullopt : std::optional(mTasks.front().time))) continue;
         std::pop_heap(mTasks.begin(), mTasks.end(), Later);
         Task task = std::move(mTasks.back());
         mTasks.pop_back();
@@ -44,43 +44,13 @@ void SimulatedGameServiceTimetable::Run() {
     }
 }
 
-bool SimulatedGameServiceTimetable::TaskDueLocked(std::unique_lock<std::mutex>& lock) {
-    if (!mSteppedClock) {
-        if (mTasks.empty()) {
-            mWake.wait(lock);
-            return false;
-        }
-        const Clock::time_point due = mTasks.front().time;
-        if (Clock::now() < due) {
-            mWake.wait_until(lock, due);
-            return false;
-        }
-        return true;
-    }
-    if (!mAdvancingTo) {
-        mWake.wait(lock);
-        return false;
-    }
-    if (mTasks.empty() || mTasks.front().time > *mAdvancingTo) {
-        mSteppedNow = *mAdvancingTo;
-        mAdvancingTo.reset();
-        mAdvanced.notify_all();
-        return false;
-    }
-    // What the task schedules counts from its own time.
-    mSteppedNow = std::max(mSteppedNow, mTasks.front().time);
-    return true;
-}
-
 void SimulatedGameServiceTimetable::AdvanceTime(Clock::duration step) {
     std::unique_lock lock(mMutex);
-    if (!mSteppedClock) throw std::logic_error("simulated game service: AdvanceTime needs the stepped clock");
+    if (!mClock.Stepped()) throw std::logic_error("simulated game service: AdvanceTime needs the stepped clock");
     if (std::this_thread::get_id() == mDeliveryThread)
         throw std::logic_error("simulated game service: AdvanceTime from inside a callback");
     if (mShutDown) return;
-    mAdvancingTo = mSteppedNow + step;
-    mWake.notify_all();
-    mAdvanced.wait(lock, [this] { return mShutDown || !mAdvancingTo; });
+    mClock.AdvanceLocked(lock, mWake, step, mShutDown);
 }
 
 void SimulatedGameServiceTimetable::Shutdown() {
@@ -90,7 +60,7 @@ void SimulatedGameServiceTimetable::Shutdown() {
     dropped.swap(mTasks);
     mWake.notify_all();
     mIdle.notify_all();
-    mAdvanced.notify_all();
+    mClock.StoppedLocked();
 }
 
 void SimulatedGameServiceTimetable::WaitUntilIdle(std::uint64_t owner) {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/plugins/simulated/SteppedClock.h"
+
 namespace gsd::detail {
 
 // When the simulated game service's deliveries run: a timetable of tasks worked off by one delivery
@@ -45,18 +47,13 @@ private:
     };
 
     static bool Later(const Task& a, const Task& b);
-    bool TaskDueLocked(std::unique_lock<std::mutex>& lock);
-
-    const bool mSteppedClock;
+    SteppedClock mClock;
     mutable std::mutex mMutex;
     std::condition_variable mWake;      // the delivery thread: new task, time moved on, shutdown
     std::condition_variable mIdle;      // WaitUntilIdle: the running task finished
-    std::condition_variable mAdvanced;  // AdvanceTime: every task due has run
     bool mShutDown = false;
     std::thread::id mDeliveryThread;
     std::uint64_t mRunningOwner = 0;
-    Clock::time_point mSteppedNow{};
-    std::optional<Clock::time_point> mAdvancingTo;
     std::vector<Task> mTasks;  // min-heap on (time, order)
     std::uint64_t mNextOrder = 0;
 };

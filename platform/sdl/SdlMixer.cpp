@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <optional>
+#include <stdexcept>
+
+#include "platform/system/SharedLibrary.h"
 
 namespace gsd {
 
@@ -11,28 +14,23 @@ namespace {
 // SDL_mixer 2's run-time name, the same for every 2.x release.
 constexpr const char* kLibrary = "libSDL2_mixer-2.0.so.0";
 
-template <typename Function>
-bool Bind(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(SDL_LoadFunction(library, name));
-    return function != nullptr;
-}
-
 std::optional<SdlMixer> Open() {
-    void* library = SDL_LoadObject(kLibrary);
-    if (!library) return std::nullopt;
-    SdlMixer mixer{};
-    const bool bound = Bind(library, "Mix_OpenAudio", mixer.openAudio) &&
-                       Bind(library, "Mix_AllocateChannels", mixer.allocateChannels) &&
-                       Bind(library, "Mix_LoadWAV_RW", mixer.loadWav) &&
-                       Bind(library, "Mix_PlayChannelTimed", mixer.playChannel) &&
-                       Bind(library, "Mix_Volume", mixer.volume) && Bind(library, "Mix_HaltChannel", mixer.haltChannel) &&
-                       Bind(library, "Mix_FreeChunk", mixer.freeChunk) &&
-                       Bind(library, "Mix_CloseAudio", mixer.closeAudio);
-    if (!bound) {
-        SDL_UnloadObject(library);
+    try {
+        const SharedLibrary library(kLibrary);
+        SdlMixer mixer{};
+        library.Bind("Mix_OpenAudio", mixer.openAudio);
+        library.Bind("Mix_AllocateChannels", mixer.allocateChannels);
+        library.Bind("Mix_LoadWAV_RW", mixer.loadWav);
+        library.Bind("Mix_PlayChannelTimed", mixer.playChannel);
+        library.Bind("Mix_Volume", mixer.volume);
+        library.Bind("Mix_HaltChannel", mixer.haltChannel);
+        library.Bind("Mix_FreeChunk", mixer.freeChunk);
+        library.Bind("Mix_CloseAudio", mixer.closeAudio);
+        return mixer;
+    } catch (const std::runtime_error& error) {
+        SDL_SetError("%s", error.what());
         return std::nullopt;
     }
-    return mixer;  // the library stays loaded until the process ends
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ std::string DeviceAddressFor(int number) {
 
 }  // namespace
 
-SimulatedWifiCore::SimulatedWifiCore(const SimulatedWifiConfig& config) : mConfig(config) {}
+SimulatedWifiCore::SimulatedWifiCore(const SimulatedWifiConfig& config) : mConfig(config), mClock(config.steppedClock) {}
 
 bool SimulatedWifiCore::Later(const Event& a, const Event& b) {
     return a.time != b.time ? a.time > b.time : a.order > b.order;
@@ -113,7 +113,7 @@ void SimulatedWifiCore::RunDeliveries() {
     std::unique_lock lock(mMutex);
     mDeliveryThread = std::this_thread::get_id();
     while (!mShutDown) {
-        if (!EventDueLocked(lock)) continue;
+        if (!mClock.DueLocked(lock, mWake, FirstEventTimeLocked())) continue;
         std::pop_heap(mEvents.begin(), mEvents.end(), Later);
         Event event = std::move(mEvents.back());
         mEvents.pop_back();
@@ -136,44 +136,13 @@ void SimulatedWifiCore::RunDeliveries() {
     }
 }
 
-bool SimulatedWifiCore::EventDueLocked(std::unique_lock<std::mutex>& lock) {
-    if (!mConfig.steppedClock) {
-        if (mEvents.empty()) {
-            mWake.wait(lock);
-            return false;
-        }
-        const Clock::time_point due = mEvents.front().time;
-        if (Clock::now() < due) {
-            mWake.wait_until(lock, due);
-            return false;
-        }
-        return true;
-    }
-    if (!mAdvancingTo) {
-        mWake.wait(lock);
-        return false;
-    }
-    if (mEvents.empty() || mEvents.front().time > *mAdvancingTo) {
-        mSteppedNow = *mAdvancingTo;
-        mAdvancingTo.reset();
-        mAdvanced.notify_all();
-        return false;
-    }
-    // What the event schedules counts from its own time.
-    mSteppedNow = std::max(mSteppedNow, mEvents.front().time);
-    return true;
-}
-
 void SimulatedWifiCore::AdvanceTime(Clock::duration step) {
     std::unique_lock lock(mMutex);
-    if (!mConfig.steppedClock)
-        throw std::logic_error("simulated Wi-Fi network: AdvanceTime needs the stepped clock");
+    if (!mClock.Stepped()) throw std::logic_error("simulated Wi-Fi network: AdvanceTime needs the stepped clock");
     if (std::this_thread::get_id() == mDeliveryThread)
         throw std::logic_error("simulated Wi-Fi network: AdvanceTime from inside a callback");
     if (mShutDown) return;
-    mAdvancingTo = mSteppedNow + step;
-    mWake.notify_all();
-    mAdvanced.wait(lock, [this] { return mShutDown || !mAdvancingTo; });
+    mClock.AdvanceLocked(lock, mWake, step, mShutDown);
 }
 
 void SimulatedWifiCore::Shutdown() {
@@ -190,7 +159,7 @@ void SimulatedWifiCore::Shutdown() {
         }
         mWake.notify_all();
         mIdle.notify_all();
-        mAdvanced.notify_all();
+        mClock.StoppedLocked();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/plugins/simulated/SteppedClock.h"
 #include "platform/plugins/simulated/FaultInjector.h"
 #include "platform/plugins/wifip2p/SimulatedWifiConfig.h"
 #include "platform/plugins/wifip2p/WifiP2pPlugin.h"
@@ -147,9 +148,10 @@ private:
 
     static bool Later(const Event& a, const Event& b);
 
-    Clock::time_point NowLocked() const { return mConfig.steppedClock ? mSteppedNow : Clock::now(); }
-    // The next event to apply now, if any; on the stepped clock, also moves its time on.
-    bool EventDueLocked(std::unique_lock<std::mutex>& lock);
+    Clock::time_point NowLocked() const { return mClock.NowLocked(); }
+    std::optional<Clock::time_point> FirstEventTimeLocked() const {
+        return mEvents.empty() ? std::nullopt : std::optional(mEvents.front().time);
+    }
 
     Device& DeviceAt(int device);
     const Device& DeviceAt(int device) const;
@@ -203,10 +205,7 @@ private:
     bool mShutDown = false;
     std::thread::id mDeliveryThread;
     std::uint64_t mRunningPlugin = 0;
-    // The stepped clock: its time, and where an AdvanceTime under way takes it.
-    Clock::time_point mSteppedNow{};
-    std::optional<Clock::time_point> mAdvancingTo;
-    std::condition_variable mAdvanced;  // AdvanceTime: every event due has been applied
+    SteppedClock mClock;
 
     std::vector<Device> mDevices;
     std::map<int, Group> mGroups;
