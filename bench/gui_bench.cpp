@@ -294,5 +294,22 @@ void BM_UiMenuPaintSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_UiMenuPaintSoftware)->Unit(benchmark::kMillisecond);
 
+// The menu's first paint, as at start: its pictures decoded (several at once) and its texts drawn.
+void BM_UiMenuFirstPaintSoftware(benchmark::State& state) {
+    UiTree tree;
+    LoadMenu(tree);
+    UiFrameDrawing drawing;
+    drawing.Collect(tree, 1080, 1920);
+    SoftwareTarget target(1080, 1920);
+    Gui gui;
+    gui.BeginPass({});
+    gui.EndPass();
+    for (auto _ : state) {
+        SdlGuiRenderer painter = target.Painter(GSD_ASSET_DIR);
+        painter.Render(drawing.List(), gui.DrawList(), {0, 0, 0, 1});
+    }
+}
+BENCHMARK(BM_UiMenuFirstPaintSoftware)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace gsd
