@@ -30,7 +30,8 @@ void SimulatedGameServiceTimetable::Run() {
     std::unique_lock lock(mMutex);
     mDeliveryThread = std::this_thread::get_id();
     while (!mShutDown) {
-        if (!mClock.DueLocked(lock, mWake, mTasks.empty() ? std::nullopt : std::optional(mTasks.front().time))) continue;
+        const auto first = mTasks.empty() ? std::nullopt : std::optional(mTasks.front().time);
+        if (!mClock.DueLocked(lock, mWake, first)) continue;
         std::pop_heap(mTasks.begin(), mTasks.end(), Later);
         Task task = std::move(mTasks.back());
         mTasks.pop_back();

@@ -87,7 +87,8 @@ PaintedItem SdlGuiRenderer::Survey(const GuiDrawList& gui, std::size_t index) {
     for (const GuiTextRun& run : gui.Runs(item)) {
         Vector2 size;
         if (mText.Get(run.text, run.fontSize, run.fontStyle, size))
-            painted.bounds = painted.bounds.United(mPictures.CopyBounds({run.position.x, run.position.y, size.x, size.y}));
+            painted.bounds =
+                painted.bounds.United(mPictures.CopyBounds({run.position.x, run.position.y, size.x, size.y}));
     }
     return painted;
 }
@@ -100,7 +101,8 @@ void SdlGuiRenderer::PaintArea(const UiDrawList& ui, const GuiDrawList& gui, con
         PaintItems(ui, gui, 0, plan.layerItems, area);
         SDL_RenderFlush(mRenderer);
         SDL_Surface& output = *mOutputPixels;
-        if (!mLayer || mLayer->w != output.w || mLayer->h != output.h || mLayer->format->format != output.format->format)
+        if (!mLayer || mLayer->w != output.w || mLayer->h != output.h ||
+            mLayer->format->format != output.format->format)
             mLayer.reset(SDL_CreateRGBSurfaceWithFormat(0, output.w, output.h, output.format->BitsPerPixel,
                                                         output.format->format));
         if (mLayer) CopyPixels(output, *mLayer, area);

@@ -92,7 +92,8 @@ void XmppConnection::Run() {
     mPendingIqs.clear();
     if (mConn && Strophe().conn_is_connected(mConn)) {
         Strophe().disconnect(mConn);
-        for (int pass = 0; pass < 20 && mConn && !Strophe().conn_is_disconnected(mConn); ++pass) Strophe().run_once(mCtx, 10);
+        for (int pass = 0; pass < 20 && mConn && !Strophe().conn_is_disconnected(mConn); ++pass)
+            Strophe().run_once(mCtx, 10);
     }
     if (mConn) mRetired.push_back(mConn);
     mConn = nullptr;

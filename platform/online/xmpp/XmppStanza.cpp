@@ -42,7 +42,8 @@ StanzaView StanzaView::Child(const char* name, const char* ns) const {
 std::vector<StanzaView> StanzaView::Children(const char* name) const {
     std::vector<StanzaView> children;
     if (!mStanza) return children;
-    for (xmpp_stanza_t* child = Strophe().stanza_get_children(mStanza); child; child = Strophe().stanza_get_next(child)) {
+    const XmppLibrary& strophe = Strophe();
+    for (xmpp_stanza_t* child = strophe.stanza_get_children(mStanza); child; child = strophe.stanza_get_next(child)) {
         if (!Strophe().stanza_is_tag(child)) continue;
         const char* childName = Strophe().stanza_get_name(child);
         if (name && (!childName || std::strcmp(childName, name) != 0)) continue;

@@ -19,7 +19,8 @@ std::string DeviceAddressFor(int number) {
 
 }  // namespace
 
-SimulatedWifiCore::SimulatedWifiCore(const SimulatedWifiConfig& config) : mConfig(config), mClock(config.steppedClock) {}
+SimulatedWifiCore::SimulatedWifiCore(const SimulatedWifiConfig& config)
+    : mConfig(config), mClock(config.steppedClock) {}
 
 bool SimulatedWifiCore::Later(const Event& a, const Event& b) {
     return a.time != b.time ? a.time > b.time : a.order > b.order;
