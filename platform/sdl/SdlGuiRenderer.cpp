@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/frame/UiFrameDrawing.h"
+#include "platform/gui/Fingerprinter.h"
 #include "platform/sdl/SdlPaint.h"
 
 namespace gsd {
@@ -63,9 +65,19 @@ void SdlGuiRenderer::Survey(const UiDrawList& ui, const GuiDrawList& gui) {
             if (texture) mPictureNames.push_back(&texture->name);
     }
     mTextures.Prepare(mPictureNames);
-    mItems.clear();
-    mUi.Survey(ui, mItems);
-    mUiItems = mItems.size();
+    // The retained UI changes seldom: its items are surveyed again (texts laid out) only when it or
+    // the output did.
+    Fingerprinter key;
+    key.Add(UiDrawListFingerprint(ui));
+    key.Add(mOutputPixels);
+    key.Add(static_cast<std::uint64_t>(mScreen.width) << 32 | static_cast<std::uint32_t>(mScreen.height));
+    if (mUiKey != key.Value()) {
+        mItems.clear();
+        mUi.Survey(ui, mItems);
+        mUiItems = mItems.size();
+        mUiKey = key.Value();
+    }
+    mItems.resize(mUiItems);
     for (std::size_t i = 0; i < gui.Items().size(); ++i) mItems.push_back(Survey(gui, i));
 }
 
@@ -119,7 +131,7 @@ void SdlGuiRenderer::PaintArea(const UiDrawList& ui, const GuiDrawList& gui, con
 
 void SdlGuiRenderer::PaintBackground(const UiColor& background, const PixelRect& area) {
     mPictures.Clip(&area);
-    const SDL_Rect fill{area.x, area.y, area.width, area.height};
+    const SDL_Rect fill = SdlArea(area);
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(mRenderer, SdlChannel(background.r), SdlChannel(background.g), SdlChannel(background.b),
                            SdlChannel(background.a));

@@ -72,6 +72,7 @@ private:
     std::vector<const std::string*> mPictureNames;  // of this paint
     std::vector<PaintedItem> mItems;                // the UI's, then the GUI's
     std::size_t mUiItems = 0;
+    std::optional<std::uint64_t> mUiKey;  // the UI list and the output its items were surveyed for
     std::vector<PixelRect> mPainted;
     PixelRect mScreen;
     std::optional<UiColor> mBackground;  // the one painted last

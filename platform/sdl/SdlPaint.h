@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/frame/PixelRect.h"
 #include "platform/ui/UiTypes.h"
 
 namespace gsd {
@@ -23,6 +24,7 @@ inline bool SdlRasterisesItself(SDL_Renderer* renderer) {
 }
 
 inline SDL_FRect ToSdl(const UiRect& r) { return SDL_FRect{r.x, r.y, r.width, r.height}; }
+inline SDL_Rect SdlArea(const PixelRect& r) { return {r.x, r.y, r.width, r.height}; }
 
 // Multiplies what the texture draws by the colour, opacity included.
 inline void SdlModulate(SDL_Texture* texture, const UiColor& c) {

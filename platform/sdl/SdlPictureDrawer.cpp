@@ -11,8 +11,6 @@ namespace gsd {
 
 namespace {
 
-SDL_Rect SdlArea(const PixelRect& r) { return {r.x, r.y, r.width, r.height}; }
-
 SDL_Color Tint(const UiColor& color) {
     return {SdlChannel(color.r), SdlChannel(color.g), SdlChannel(color.b), SdlChannel(color.a)};
 }
@@ -79,7 +77,7 @@ bool SdlPictureDrawer::DrawsItself(const SdlTextures::Picture& picture, const Pi
 void SdlPictureDrawer::Draw(const SdlTextures::Picture& picture, const UiRect& rect, const UiColor& color) {
     if (!picture.texture) return;
     const PixelRect at = CopyBounds(rect);
-    if (mSoftware && DrawsItself(picture, at, color)) {
+    if (DrawsItself(picture, at, color)) {
         SDL_RenderFlush(mRenderer);  // what lies under it is painted first
         const SDL_Rect clip = mClipped ? SdlArea(mClip) : SDL_Rect{0, 0, mOutput->w, mOutput->h};
         SdlStretchDraw(*picture.pixels, *mOutput, SdlArea(at), clip, Tint(color), MixOf(picture, color));

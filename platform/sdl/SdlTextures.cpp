@@ -41,10 +41,12 @@ SdlTextures::SdlTextures(SDL_Renderer* renderer, std::filesystem::path assetRoot
 }
 
 SdlTextures::~SdlTextures() {
-    for (auto& [name, picture] : mLoaded) {
-        if (picture.texture) SDL_DestroyTexture(picture.texture);
-        if (picture.pixels) SDL_FreeSurface(picture.pixels);
-    }
+    for (auto& [name, picture] : mLoaded) Free(picture);
+}
+
+void SdlTextures::Free(Picture& picture) {
+    if (picture.texture) SDL_DestroyTexture(picture.texture);
+    if (picture.pixels) SDL_FreeSurface(picture.pixels);
 }
 
 void SdlTextures::Prepare(std::span<const std::string* const> names) {
@@ -108,8 +110,7 @@ void SdlTextures::LetGoOfUndrawn() {
                 (oldest == mLoaded.end() || it->second.lastPaint < oldest->second.lastPaint))
                 oldest = it;
         undrawn -= oldest->second.bytes;
-        if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
-        if (oldest->second.pixels) SDL_FreeSurface(oldest->second.pixels);
+        Free(oldest->second);
         mLoaded.erase(oldest);
     }
 }

@@ -65,6 +65,7 @@ private:
     // A software renderer's texture holding the picture, readable in place.
     SDL_Texture* PixelTexture(SDL_Surface* decoded, Picture& picture);
     void LetGoOfUndrawn();
+    static void Free(Picture& picture);
 
     SDL_Renderer* mRenderer;
     bool mSoftware;
